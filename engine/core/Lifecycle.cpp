@@ -1,0 +1,214 @@
+#include "engine/core/Lifecycle.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/services/Log.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace Engine {
+
+namespace {
+
+// A step that throws is logged and the frame goes on.
+template <class F>
+void Guarded(Component& component, const char* step, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        Log::Error(component.TypeName() + "." + step + " on '" + component.Name() + "' failed: " + error.what());
+    } catch (...) {
+        Log::Error(component.TypeName() + "." + step + " on '" + component.Name() + "' failed with an unknown exception");
+    }
+}
+
+} // namespace
+
+void Lifecycle::Activate(SceneObject& root) {
+    SceneObject* roots[] = {&root};
+    Activate(roots);
+}
+
+void Lifecycle::Activate(std::span<SceneObject* const> roots) {
+    std::vector<Component*> batch;
+    for (SceneObject* root : roots) {
+        if (!root || !root->ActiveInHierarchy() || !root->IsInRunningScene()) continue;
+        root->Walk(
+            [&](SceneObject& object) {
+                for (const auto& component : object._components) {
+                    Component& c = *component;
+                    if (c._passive) continue;
+                    if (!c._created || (!c._live && c._enabled)) batch.push_back(&c);
+                }
+            },
+            true);
+    }
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Component* a, const Component* b) { return a->_order < b->_order; });
+    // Destruction is deferred, so the pointers stay valid for the whole batch; a step may still
+    // change what later members should do, hence the checks.
+    for (Component* component : batch) {
+        Component& c = *component;
+        if (!c._object->ActiveInHierarchy() || !c._object->IsInRunningScene()) continue;
+        if (!c._created) Create(c);
+        if (c.ShouldBeLive() && !c._live) Enable(c);
+    }
+}
+
+void Lifecycle::Deactivate(SceneObject& root) {
+    std::vector<Component*> affected;
+    root.Walk([&](SceneObject& object) {
+        for (const auto& component : object._components) affected.push_back(component.get());
+    });
+    for (Component* component : affected) {
+        if (component->_live && !component->ShouldBeLive()) Disable(*component);
+    }
+    if (Runtime* runtime = Runtime::Current()) {
+        runtime->Routines().StopWhere([](const Component& c) { return !c.GetSceneObject().ActiveInHierarchy(); });
+    }
+}
+
+void Lifecycle::DisableAll(SceneObject& root) {
+    std::vector<Component*> live;
+    root.Walk([&](SceneObject& object) {
+        for (const auto& component : object._components) {
+            if (component->_live) live.push_back(component.get());
+        }
+    });
+    for (Component* component : live) {
+        if (component->_live) Disable(*component);
+    }
+}
+
+void Lifecycle::Refresh(Component& component) {
+    if (component._passive || !component._object) return;
+    if (component.ShouldBeLive()) {
+        if (!component._created) Create(component);
+        if (component.ShouldBeLive() && !component._live) Enable(component);
+    } else if (component._live) {
+        Disable(component);
+    } else if (!component._created && component._object->ActiveInHierarchy() &&
+               component._object->IsInRunningScene()) {
+        // Added disabled to an active object: it is created all the same.
+        Create(component);
+    }
+}
+
+void Lifecycle::Create(Component& component) {
+    component._created = true;
+    Guarded(component, "OnCreate", [&] { component.OnCreate(); });
+}
+
+void Lifecycle::Enable(Component& component) {
+    component._live = true;
+    ++_liveCount;
+    component._enableSequence = ++_enableSequence;
+    // Join the end of its order group for updates.
+    Group& group = _groups[component._order];
+    component._updateGroup = component._order;
+    component._updateSlot = static_cast<int32_t>(group.members.size());
+    group.members.push_back(&component);
+    if (!component._started && !component._startPending) {
+        component._startPending = true;
+        _pendingStarts.emplace_back(&component);
+    }
+    Guarded(component, "OnEnable", [&] { component.OnEnable(); });
+}
+
+void Lifecycle::RemoveFromGroup(Component& component) {
+    if (component._updateSlot < 0) return;
+    auto it = _groups.find(component._updateGroup);
+    if (it != _groups.end()) {
+        Group& group = it->second;
+        if (static_cast<size_t>(component._updateSlot) < group.members.size() &&
+            group.members[component._updateSlot] == &component) {
+            group.members[component._updateSlot] = nullptr;
+            ++group.holes;
+        }
+    }
+    component._updateSlot = -1;
+    component._updateGroup = -1;
+}
+
+void Lifecycle::Disable(Component& component) {
+    component._live = false;
+    --_liveCount;
+    RemoveFromGroup(component);
+    Guarded(component, "OnDisable", [&] { component.OnDisable(); });
+}
+
+void Lifecycle::RunPendingStarts() {
+    while (!_pendingStarts.empty()) {
+        std::vector<Ref<Component>> pass;
+        pass.swap(_pendingStarts);
+        std::stable_sort(pass.begin(), pass.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            const Component* x = a.Get();
+            const Component* y = b.Get();
+            if (!x || !y) return x && !y;
+            if (x->_order != y->_order) return x->_order < y->_order;
+            return x->_enableSequence < y->_enableSequence;
+        });
+        for (const Ref<Component>& ref : pass) {
+            Component* component = ref.Get();
+            if (!component) continue;
+            component->_startPending = false;
+            // Not active and enabled by its turn: Enable queues it again later.
+            if (!component->_live || component->_started) continue;
+            component->_started = true;
+            Guarded(*component, "OnStart", [&] { component->OnStart(); });
+        }
+    }
+}
+
+void Lifecycle::ForEachUpdating(void (Component::*step)(), const char* stepName) {
+    for (auto& [order, group] : _groups) {
+        // Members enabled during this pass wait for the next one.
+        size_t count = group.members.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* component = group.members[i];
+            if (!component || !component->_started || !component->_live) continue;
+            Guarded(*component, stepName, [&] { (component->*step)(); });
+        }
+    }
+}
+
+void Lifecycle::Update() { ForEachUpdating(&Component::OnUpdate, "OnUpdate"); }
+void Lifecycle::LateUpdate() { ForEachUpdating(&Component::OnLateUpdate, "OnLateUpdate"); }
+void Lifecycle::PhysicsStep() { ForEachUpdating(&Component::OnPhysicsStep, "OnPhysicsStep"); }
+
+void Lifecycle::Destroy(SceneObject& root) {
+    std::vector<Component*> components;
+    root.Walk([&](SceneObject& object) {
+        for (const auto& component : object._components) components.push_back(component.get());
+    });
+    for (Component* component : components) {
+        if (component->_live) Disable(*component);
+    }
+    for (Component* component : components) Destroy(*component);
+}
+
+void Lifecycle::Destroy(Component& component) {
+    if (component._live) Disable(component);
+    if (Runtime* runtime = Runtime::Current()) {
+        runtime->Routines().StopAll(component);
+        runtime->Timers().CancelAll(component);
+    }
+    if (component._created && !component._passive) {
+        component._created = false;
+        Guarded(component, "OnDestroy", [&] { component.OnDestroy(); });
+    }
+}
+
+void Lifecycle::Compact() {
+    for (auto& [order, group] : _groups) {
+        if (group.holes == 0) continue;
+        std::erase(group.members, nullptr);
+        for (size_t i = 0; i < group.members.size(); ++i) group.members[i]->_updateSlot = static_cast<int32_t>(i);
+        group.holes = 0;
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,129 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/TypeInfo.h"
+#include "engine/math/Rotation.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace Engine {
+
+namespace {
+TypeRegistration<Transform, Component> registration;
+}
+
+Transform::Transform() { MarkPassive(); }
+
+void Transform::SetLocalRotation(const Quaternion& rotation) { _localRotation = glm::normalize(rotation); }
+
+Vector3 Transform::LocalEulerAngles() const { return Rotation::ToEuler(_localRotation); }
+
+void Transform::SetLocalEulerAngles(const Vector3& degrees) { _localRotation = Rotation::Euler(degrees); }
+
+Transform* Transform::Parent() const {
+    SceneObject* parent = IsAttached() ? GetSceneObject().Parent() : nullptr;
+    return parent ? &parent->GetTransform() : nullptr;
+}
+
+size_t Transform::ChildCount() const { return IsAttached() ? GetSceneObject().ChildCount() : 0; }
+
+Transform* Transform::Child(size_t index) const {
+    SceneObject* child = IsAttached() ? GetSceneObject().Child(index) : nullptr;
+    return child ? &child->GetTransform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
+    GetSceneObject().SetParent(parent ? &parent->GetSceneObject() : nullptr, keepWorldPose);
+}
+
+Matrix4 Transform::LocalToWorldMatrix() const {
+    Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                    glm::scale(Matrix4(1.0f), _localScale);
+    Transform* parent = Parent();
+    return parent ? parent->LocalToWorldMatrix() * local : local;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vector3 Transform::Position() const {
+    Transform* parent = Parent();
+    return parent ? parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+Quaternion Transform::Rotation() const {
+    Transform* parent = Parent();
+    return parent ? glm::normalize(parent->Rotation() * _localRotation) : _localRotation;
+}
+
+Vector3 Transform::LossyScale() const {
+    Transform* parent = Parent();
+    return parent ? parent->LossyScale() * _localScale : _localScale;
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    Transform* parent = Parent();
+    _localPosition = parent ? parent->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    Transform* parent = Parent();
+    _localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+}
+
+Vector3 Transform::EulerAngles() const { return Rotation::ToEuler(Rotation()); }
+
+void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Rotation::Euler(degrees)); }
+
+void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation) {
+    _localPosition = position;
+    SetLocalRotation(rotation);
+}
+
+Vector3 Transform::Forward() const { return Rotation() * Vectors::Forward; }
+Vector3 Transform::Up() const { return Rotation() * Vectors::Up; }
+Vector3 Transform::Right() const { return Rotation() * Vectors::Right; }
+
+Vector3 Transform::TransformPoint(const Vector3& point) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(point, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(point, 1.0f));
+}
+
+Vector3 Transform::TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
+
+Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
+    return glm::inverse(Rotation()) * direction;
+}
+
+void Transform::Translate(const Vector3& offset, Space space) {
+    SetPosition(Position() + (space == Space::Self ? Rotation() * offset : offset));
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
+    Quaternion turn = Rotation::Euler(eulerDegrees);
+    if (space == Space::Self) {
+        SetLocalRotation(_localRotation * turn);
+    } else {
+        SetRotation(turn * Rotation());
+    }
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    Quaternion turn = Rotation::AngleAxis(degrees, axis);
+    SetPosition(point + turn * (Position() - point));
+    SetRotation(turn * Rotation());
+}
+
+void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
+    Vector3 direction = target - Position();
+    if (glm::length(direction) < 1e-6f) return;
+    SetRotation(Rotation::LookRotation(direction, worldUp));
+}
+
+} // namespace Engine

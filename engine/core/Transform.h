@@ -1,0 +1,70 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, and the world pose that
+// follows from the parents. World values are computed from the parents on each call.
+#include "engine/core/Component.h"
+#include "engine/math/Vector.h"
+
+namespace Engine {
+
+enum class Space { Self, World };
+
+class Transform : public Component {
+public:
+    Transform();
+
+    const Vector3& LocalPosition() const { return _localPosition; }
+    const Quaternion& LocalRotation() const { return _localRotation; }
+    const Vector3& LocalScale() const { return _localScale; }
+    void SetLocalPosition(const Vector3& position) { _localPosition = position; }
+    void SetLocalRotation(const Quaternion& rotation);
+    void SetLocalScale(const Vector3& scale) { _localScale = scale; }
+    /// Local Euler angles, each in [0, 360).
+    Vector3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    /// World scale, ignoring the skew that rotated, non-uniformly scaled parents would add.
+    Vector3 LossyScale() const;
+    void SetPosition(const Vector3& position);
+    void SetRotation(const Quaternion& rotation);
+    /// World Euler angles, each in [0, 360).
+    Vector3 EulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    /// Sets the world position and rotation together.
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+    void SetLocalPose(const Vector3& position, const Quaternion& rotation);
+
+    Vector3 Forward() const;
+    Vector3 Up() const;
+    Vector3 Right() const;
+
+    Matrix4 LocalToWorldMatrix() const;
+    Matrix4 WorldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& point) const;
+    Vector3 InverseTransformPoint(const Vector3& point) const;
+    Vector3 TransformDirection(const Vector3& direction) const;
+    Vector3 InverseTransformDirection(const Vector3& direction) const;
+
+    /// Moves by offset, in the object's own axes (Space::Self) or the world's.
+    void Translate(const Vector3& offset, Space space = Space::Self);
+    /// Turns by Euler angles, about the object's own axes or the world's.
+    void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    /// Turns about a world axis through a world point, moving and turning the object.
+    void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+    /// Turns so that forward points at target and up is as close to worldUp as it can be.
+    void LookAt(const Vector3& target, const Vector3& worldUp = Vectors::Up);
+
+    // Hierarchy, forwarded to the scene object
+    Transform* Parent() const;
+    size_t ChildCount() const;
+    Transform* Child(size_t index) const;
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+
+private:
+    Vector3 _localPosition{0.0f};
+    Quaternion _localRotation = IdentityRotation();
+    Vector3 _localScale{1.0f};
+};
+
+} // namespace Engine

@@ -1,0 +1,70 @@
+#include "engine/nav/NavMeshData.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+namespace Engine {
+
+NavMeshData::NavMeshData(dtNavMesh* mesh, dtNavMeshQuery* query, int polygonCount,
+                         const Vector3& searchExtents)
+    : _mesh(mesh), _query(query), _polygonCount(polygonCount), _searchExtents(searchExtents) {}
+
+NavMeshData::~NavMeshData() {
+    // The query points into the mesh, so it goes first.
+    dtFreeNavMeshQuery(_query);
+    dtFreeNavMesh(_mesh);
+}
+
+std::vector<Vector3> NavMeshData::FindPath(const Vector3& start, const Vector3& end) const {
+    if (!IsValid()) return {};
+    dtQueryFilter filter;
+    dtPolyRef startRef = 0;
+    dtPolyRef endRef = 0;
+    Vector3 startOnMesh;
+    Vector3 endOnMesh;
+    if (dtStatusFailed(_query->findNearestPoly(&start.x, &_searchExtents.x, &filter, &startRef, &startOnMesh.x)) ||
+        startRef == 0) {
+        return {};
+    }
+    if (dtStatusFailed(_query->findNearestPoly(&end.x, &_searchExtents.x, &filter, &endRef, &endOnMesh.x)) ||
+        endRef == 0) {
+        return {};
+    }
+
+    // A path visits a polygon at most once, so this buffer never truncates it; the query's node pool is
+    // sized the same way. A partial result therefore always means end is unreachable.
+    std::vector<dtPolyRef> polys(static_cast<size_t>(_polygonCount));
+    int polyCount = 0;
+    dtStatus status = _query->findPath(startRef, endRef, &startOnMesh.x, &endOnMesh.x, &filter, polys.data(),
+                                       &polyCount, _polygonCount);
+    if (dtStatusFailed(status) || dtStatusDetail(status, DT_PARTIAL_RESULT) || polyCount == 0 ||
+        polys[polyCount - 1] != endRef) {
+        return {};
+    }
+
+    // Each portal adds at most one corner.
+    int maxCorners = polyCount + 2;
+    std::vector<Vector3> corners(static_cast<size_t>(maxCorners));
+    int cornerCount = 0;
+    status = _query->findStraightPath(&startOnMesh.x, &endOnMesh.x, polys.data(), polyCount, &corners[0].x,
+                                      nullptr, nullptr, &cornerCount, maxCorners);
+    if (dtStatusFailed(status)) return {};
+    corners.resize(static_cast<size_t>(cornerCount));
+    return corners;
+}
+
+std::optional<Vector3> NavMeshData::SamplePosition(const Vector3& point, float maxDistance) const {
+    if (!IsValid() || !(maxDistance >= 0.0f)) return std::nullopt;
+    dtQueryFilter filter;
+    Vector3 extents(maxDistance);
+    dtPolyRef ref = 0;
+    Vector3 nearest;
+    if (dtStatusFailed(_query->findNearestPoly(&point.x, &extents.x, &filter, &ref, &nearest.x)) || ref == 0) {
+        return std::nullopt;
+    }
+    // The search box reaches further than maxDistance in its corners.
+    if (glm::distance(nearest, point) > maxDistance) return std::nullopt;
+    return nearest;
+}
+
+} // namespace Engine

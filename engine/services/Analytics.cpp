@@ -1,0 +1,171 @@
+#include "engine/services/Analytics.h"
+
+#include "engine/services/Log.h"
+#include "engine/services/SettingsStore.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace Engine {
+
+namespace {
+
+struct AnalyticsState {
+    bool initialized = false;
+    bool warnedBeforeInitialize = false;
+    std::vector<AnalyticsEvent> events;
+    std::string path;
+    std::ofstream file;
+    // Set after the first failure on the current path, so a broken location costs one error,
+    // not one per event.
+    bool fileFailed = false;
+    std::function<void(const AnalyticsEvent&)> listener;
+    std::function<double()> gameClock;
+};
+
+AnalyticsState& State() {
+    static AnalyticsState state;
+    return state;
+}
+
+void FailFile(AnalyticsState& state, const std::string& why) {
+    state.fileFailed = true;
+    if (state.file.is_open()) state.file.close();
+    Log::Error("Analytics: " + why + "; events are kept in memory only.");
+}
+
+void AppendToFile(AnalyticsState& state, const AnalyticsEvent& event) {
+    if (state.path.empty() || state.fileFailed) return;
+    if (!state.file.is_open()) {
+        // Opened at the first event, so a session that sends none leaves no file behind.
+        fs::path target(state.path);
+        std::error_code error;
+        if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+        state.file.open(target, std::ios::app);
+        if (!state.file.is_open()) {
+            FailFile(state, "cannot open " + state.path + (error ? " (" + error.message() + ")" : ""));
+            return;
+        }
+    }
+    // Ordered so the line reads time, status, name like the records.
+    nlohmann::ordered_json line{
+        {"time", event.time}, {"status", ProgressionStatusName(event.status)}, {"name", event.name}};
+    if (event.gameTime) line["gameTime"] = *event.gameTime;
+    state.file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    // Flushed per event: there are few of them and a crash should not lose the last ones.
+    state.file.flush();
+    if (!state.file.good()) FailFile(state, "cannot write " + state.path);
+}
+
+} // namespace
+
+const char* ProgressionStatusName(ProgressionStatus status) {
+    switch (status) {
+    case ProgressionStatus::Start:
+        return "start";
+    case ProgressionStatus::Complete:
+        return "complete";
+    case ProgressionStatus::Fail:
+        return "fail";
+    }
+    return "start";
+}
+
+void Analytics::Initialize() {
+    AnalyticsState& state = State();
+    if (state.initialized) return;
+    state.initialized = true;
+    Log::Info("Analytics: initialised");
+}
+
+bool Analytics::IsInitialized() {
+    return State().initialized;
+}
+
+void Analytics::ProgressionEvent(ProgressionStatus status, const std::string& name) {
+    AnalyticsState& state = State();
+    if (!state.initialized && !state.warnedBeforeInitialize) {
+        // Recorded anyway: losing the event would hide what the game did; the warning points
+        // at the start-up order.
+        state.warnedBeforeInitialize = true;
+        Log::Warning("Analytics: progression event \"" + name +
+                     "\" sent before Initialize; it is recorded anyway.");
+    }
+    AnalyticsEvent event;
+    event.time = FormatTime(std::chrono::system_clock::now());
+    if (state.gameClock) event.gameTime = state.gameClock();
+    event.status = status;
+    event.name = name;
+    state.events.push_back(std::move(event));
+    AppendToFile(state, state.events.back());
+    if (!state.listener) return;
+    // A copy: the listener may send or clear events, which would move the one in the list.
+    AnalyticsEvent recorded = state.events.back();
+    try {
+        state.listener(recorded);
+    } catch (const std::exception& error) {
+        Log::Error(std::string("Analytics: the event listener threw: ") + error.what());
+    } catch (...) {
+        Log::Error("Analytics: the event listener threw an unknown exception");
+    }
+}
+
+const std::vector<AnalyticsEvent>& Analytics::Events() {
+    return State().events;
+}
+
+void Analytics::Clear() {
+    State().events.clear();
+}
+
+void Analytics::SetFile(const std::string& path) {
+    AnalyticsState& state = State();
+    if (state.file.is_open()) state.file.close();
+    state.path = path;
+    state.fileFailed = false;
+}
+
+const std::string& Analytics::File() {
+    return State().path;
+}
+
+std::string Analytics::DefaultPath() {
+    return fs::path(SettingsStore::DefaultPath("velmora")).replace_filename("analytics.jsonl").string();
+}
+
+void Analytics::SetListener(std::function<void(const AnalyticsEvent&)> listener) {
+    State().listener = std::move(listener);
+}
+
+void Analytics::SetClock(std::function<double()> gameClock) {
+    State().gameClock = std::move(gameClock);
+}
+
+std::string Analytics::FormatTime(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    // Floor, not truncation, so times before the epoch still land in the right second.
+    auto totalMilliseconds = floor<milliseconds>(time.time_since_epoch()).count();
+    auto totalSeconds = floor<seconds>(time.time_since_epoch()).count();
+    std::time_t whole = static_cast<std::time_t>(totalSeconds);
+    std::tm utc{};
+    gmtime_r(&whole, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(totalMilliseconds - totalSeconds * 1000));
+    return text;
+}
+
+void Analytics::Reset() {
+    AnalyticsState& state = State();
+    if (state.file.is_open()) state.file.close();
+    state = AnalyticsState();
+}
+
+} // namespace Engine

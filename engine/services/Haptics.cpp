@@ -1,0 +1,49 @@
+#include "engine/services/Haptics.h"
+
+#include "engine/services/Log.h"
+
+#include <string>
+
+namespace Engine {
+
+namespace {
+
+std::vector<HapticPulse>& Recorded() {
+    static std::vector<HapticPulse> pulses;
+    return pulses;
+}
+
+void Pulse(HapticPulse pulse) {
+    Recorded().push_back(pulse);
+    Log::Info(std::string("Haptics: ") + HapticPulseName(pulse) + " pulse");
+}
+
+} // namespace
+
+const char* HapticPulseName(HapticPulse pulse) {
+    switch (pulse) {
+    case HapticPulse::Success:
+        return "success";
+    case HapticPulse::Failure:
+        return "failure";
+    }
+    return "success";
+}
+
+void Haptics::Success() {
+    Pulse(HapticPulse::Success);
+}
+
+void Haptics::Failure() {
+    Pulse(HapticPulse::Failure);
+}
+
+const std::vector<HapticPulse>& Haptics::Pulses() {
+    return Recorded();
+}
+
+void Haptics::Clear() {
+    Recorded().clear();
+}
+
+} // namespace Engine

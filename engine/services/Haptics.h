@@ -1,0 +1,24 @@
+#pragma once
+// A stand-in for the device's haptic feedback: short success and failure pulses. Each pulse is
+// logged and recorded so tests and scenario traces can check the game asked for it. Main thread
+// only.
+#include <vector>
+
+namespace Engine {
+
+enum class HapticPulse { Success, Failure };
+
+/// "success" or "failure".
+const char* HapticPulseName(HapticPulse pulse);
+
+class Haptics {
+public:
+    static void Success();
+    static void Failure();
+
+    /// Every pulse since the last Clear, oldest first.
+    static const std::vector<HapticPulse>& Pulses();
+    static void Clear();
+};
+
+} // namespace Engine

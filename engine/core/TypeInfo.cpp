@@ -17,6 +17,8 @@ std::string DottedTypeName(const std::type_info& type) {
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
+    // Types in anonymous namespaces (test probes) read as if they were not in one.
+    for (size_t at; (at = name.find("(anonymous namespace)::")) != std::string::npos;) name.erase(at, 23);
     std::string dotted;
     dotted.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {

@@ -56,7 +56,8 @@ bool Positive(float value) {
 std::string CheckSettings(const NavBuildSettings& s) {
     if (!Positive(s.cellSize) || !Positive(s.cellHeight)) return "cell size and cell height must be positive";
     if (!Positive(s.agentHeight)) return "agent height must be positive";
-    if (!(s.agentRadius >= 0.0f) || !(s.agentMaxClimb >= 0.0f)) return "agent radius and climb must not be negative";
+    if (!(s.agentRadius >= 0.0f) || !(s.agentMaxClimb >= 0.0f))
+        return "agent radius and climb must not be negative";
     if (!(s.agentMaxSlope >= 0.0f && s.agentMaxSlope < 90.0f)) return "max slope must be in [0, 90) degrees";
     return {};
 }
@@ -67,8 +68,8 @@ std::string CheckGeometry(const NavGeometry& geometry) {
     int vertexCount = static_cast<int>(geometry.Vertices().size());
     for (int index : geometry.Indices()) {
         if (index < 0 || index >= vertexCount) {
-            return "vertex index " + std::to_string(index) + " is out of range (" + std::to_string(vertexCount) +
-                   " vertices)";
+            return "vertex index " + std::to_string(index) + " is out of range (" +
+                   std::to_string(vertexCount) + " vertices)";
         }
     }
     for (const Vector3& v : geometry.Vertices()) {
@@ -88,8 +89,8 @@ std::string CheckGeometry(const NavGeometry& geometry) {
 // Rasterizes a convex closed mesh and fills each of its columns from the lowest to the highest surface.
 // Recast only voxelizes surfaces, so without this the floor enclosed by a box taller than the agent
 // would stay walkable. The scratch heightfield is aligned to the main grid and spans only the solid.
-bool RasterizeSolid(BuildContext& ctx, rcHeightfield& hf, const float* verts, int vertexCount, const int* tris,
-                    const unsigned char* areas, int triangleCount, int flagMergeThreshold) {
+bool RasterizeSolid(BuildContext& ctx, rcHeightfield& hf, const float* verts, int vertexCount,
+                    const int* tris, const unsigned char* areas, int triangleCount, int flagMergeThreshold) {
     float solidMin[3];
     float solidMax[3];
     const float* first = &verts[tris[0] * 3];
@@ -108,12 +109,16 @@ bool RasterizeSolid(BuildContext& ctx, rcHeightfield& hf, const float* verts, in
     int z1 = std::clamp(static_cast<int>(std::floor((solidMax[2] - hf.bmin[2]) / hf.cs)), 0, hf.height - 1);
     int width = x1 - x0 + 1;
     int height = z1 - z0 + 1;
-    float bmin[3] = {hf.bmin[0] + static_cast<float>(x0) * hf.cs, hf.bmin[1], hf.bmin[2] + static_cast<float>(z0) * hf.cs};
-    float bmax[3] = {bmin[0] + static_cast<float>(width) * hf.cs, hf.bmax[1], bmin[2] + static_cast<float>(height) * hf.cs};
+    float bmin[3] = {hf.bmin[0] + static_cast<float>(x0) * hf.cs, hf.bmin[1],
+                     hf.bmin[2] + static_cast<float>(z0) * hf.cs};
+    float bmax[3] = {bmin[0] + static_cast<float>(width) * hf.cs, hf.bmax[1],
+                     bmin[2] + static_cast<float>(height) * hf.cs};
 
     RecastPtr<rcHeightfield> scratch(rcAllocHeightfield());
-    if (!scratch || !rcCreateHeightfield(&ctx, *scratch, width, height, bmin, bmax, hf.cs, hf.ch)) return false;
-    if (!rcRasterizeTriangles(&ctx, verts, vertexCount, tris, areas, triangleCount, *scratch, flagMergeThreshold)) {
+    if (!scratch || !rcCreateHeightfield(&ctx, *scratch, width, height, bmin, bmax, hf.cs, hf.ch))
+        return false;
+    if (!rcRasterizeTriangles(&ctx, verts, vertexCount, tris, areas, triangleCount, *scratch,
+                              flagMergeThreshold)) {
         return false;
     }
     for (int z = 0; z < height; ++z) {
@@ -195,7 +200,8 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
     gridHeight = std::max(gridHeight, 1);
 
     std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, settings.agentMaxSlope, verts, vertexCount, tris, triangleCount, areas.data());
+    rcMarkWalkableTriangles(&ctx, settings.agentMaxSlope, verts, vertexCount, tris, triangleCount,
+                            areas.data());
 
     RecastPtr<rcHeightfield> hf(rcAllocHeightfield());
     if (!hf) return fail("allocating the heightfield");
@@ -216,8 +222,9 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
         openTris.insert(openTris.end(), tris + t * 3, tris + t * 3 + 3);
         openAreas.push_back(areas[static_cast<size_t>(t)]);
     }
-    if (!openAreas.empty() && !rcRasterizeTriangles(&ctx, verts, vertexCount, openTris.data(), openAreas.data(),
-                                                    static_cast<int>(openAreas.size()), *hf, walkableClimb)) {
+    if (!openAreas.empty() &&
+        !rcRasterizeTriangles(&ctx, verts, vertexCount, openTris.data(), openAreas.data(),
+                              static_cast<int>(openAreas.size()), *hf, walkableClimb)) {
         return fail("rcRasterizeTriangles");
     }
     for (const NavGeometry::Solid& solid : geometry.Solids()) {
@@ -239,6 +246,10 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
         return fail("rcBuildCompactHeightfield");
     }
     hf.reset();
+    if (chf->spanCount == 0) {
+        error = "the geometry has no walkable surface for this agent";
+        return nullptr;
+    }
     if (walkableRadius > 0 && !rcErodeWalkableArea(&ctx, walkableRadius, *chf)) {
         return fail("rcErodeWalkableArea");
     }
@@ -272,8 +283,8 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
     }
     RecastPtr<rcPolyMeshDetail> detailMesh(rcAllocPolyMeshDetail());
     if (!detailMesh) return fail("allocating the detail mesh");
-    if (!rcBuildPolyMeshDetail(&ctx, *polyMesh, *chf, settings.detailSampleDistance, settings.detailSampleMaxError,
-                               *detailMesh)) {
+    if (!rcBuildPolyMeshDetail(&ctx, *polyMesh, *chf, settings.detailSampleDistance,
+                               settings.detailSampleMaxError, *detailMesh)) {
         return fail("rcBuildPolyMeshDetail");
     }
     chf.reset();
@@ -334,7 +345,8 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
         return nullptr;
     }
 
-    Vector3 searchExtents(2.0f * settings.agentRadius + cs, settings.agentHeight, 2.0f * settings.agentRadius + cs);
+    Vector3 searchExtents(2.0f * settings.agentRadius + cs, settings.agentHeight,
+                          2.0f * settings.agentRadius + cs);
     std::unique_ptr<NavMeshData> data(new NavMeshData(mesh.get(), query.get(), polygonCount, searchExtents));
     mesh.release();
     query.release();

@@ -14,11 +14,13 @@ namespace Engine {
 class NavMeshBuilder {
 public:
     /// Builds the mesh, or logs an error naming the reason and returns null. Main thread (it logs).
-    static std::shared_ptr<const NavMeshData> Build(const NavGeometry& geometry, const NavBuildSettings& settings);
+    static std::shared_ptr<const NavMeshData> Build(const NavGeometry& geometry,
+                                                    const NavBuildSettings& settings);
     /// Same build for any thread: on failure error gets the reason instead of the log. A stop request
     /// ends the build early between its stages, with a null result.
-    static std::shared_ptr<const NavMeshData> Build(const NavGeometry& geometry, const NavBuildSettings& settings,
-                                                    std::string& error, std::stop_token stop = {});
+    static std::shared_ptr<const NavMeshData> Build(const NavGeometry& geometry,
+                                                    const NavBuildSettings& settings, std::string& error,
+                                                    std::stop_token stop = {});
 };
 
 } // namespace Engine

@@ -5,6 +5,25 @@
 
 namespace Engine {
 
+namespace {
+
+static_assert(sizeof(Vector3) == 3 * sizeof(float), "Detour writes points as packed floats");
+
+// Detour clamps the search box into the tile's bounds, so a point far above or below a flat mesh still
+// finds a polygon; only a nearest point inside the box counts.
+bool FindNearest(const dtNavMeshQuery& query, const Vector3& point, const Vector3& extents, dtPolyRef& ref,
+                 Vector3& nearest) {
+    dtQueryFilter filter;
+    ref = 0;
+    if (dtStatusFailed(query.findNearestPoly(&point.x, &extents.x, &filter, &ref, &nearest.x)) || ref == 0) {
+        return false;
+    }
+    Vector3 offset = glm::abs(nearest - point);
+    return offset.x <= extents.x && offset.y <= extents.y && offset.z <= extents.z;
+}
+
+} // namespace
+
 NavMeshData::NavMeshData(dtNavMesh* mesh, dtNavMeshQuery* query, int polygonCount,
                          const Vector3& searchExtents)
     : _mesh(mesh), _query(query), _polygonCount(polygonCount), _searchExtents(searchExtents) {}
@@ -17,19 +36,15 @@ NavMeshData::~NavMeshData() {
 
 std::vector<Vector3> NavMeshData::FindPath(const Vector3& start, const Vector3& end) const {
     if (!IsValid()) return {};
-    dtQueryFilter filter;
     dtPolyRef startRef = 0;
     dtPolyRef endRef = 0;
     Vector3 startOnMesh;
     Vector3 endOnMesh;
-    if (dtStatusFailed(_query->findNearestPoly(&start.x, &_searchExtents.x, &filter, &startRef, &startOnMesh.x)) ||
-        startRef == 0) {
+    if (!FindNearest(*_query, start, _searchExtents, startRef, startOnMesh) ||
+        !FindNearest(*_query, end, _searchExtents, endRef, endOnMesh)) {
         return {};
     }
-    if (dtStatusFailed(_query->findNearestPoly(&end.x, &_searchExtents.x, &filter, &endRef, &endOnMesh.x)) ||
-        endRef == 0) {
-        return {};
-    }
+    dtQueryFilter filter;
 
     // A path visits a polygon at most once, so this buffer never truncates it; the query's node pool is
     // sized the same way. A partial result therefore always means end is unreachable.
@@ -55,13 +70,9 @@ std::vector<Vector3> NavMeshData::FindPath(const Vector3& start, const Vector3& 
 
 std::optional<Vector3> NavMeshData::SamplePosition(const Vector3& point, float maxDistance) const {
     if (!IsValid() || !(maxDistance >= 0.0f)) return std::nullopt;
-    dtQueryFilter filter;
-    Vector3 extents(maxDistance);
     dtPolyRef ref = 0;
     Vector3 nearest;
-    if (dtStatusFailed(_query->findNearestPoly(&point.x, &extents.x, &filter, &ref, &nearest.x)) || ref == 0) {
-        return std::nullopt;
-    }
+    if (!FindNearest(*_query, point, Vector3(maxDistance), ref, nearest)) return std::nullopt;
     // The search box reaches further than maxDistance in its corners.
     if (glm::distance(nearest, point) > maxDistance) return std::nullopt;
     return nearest;

@@ -89,7 +89,7 @@ void RoutineRunner::Run(int64_t frame, double now) {
         }
         const Routine::promise_type& promise = entry.handle.promise();
         if (frame < promise.resumeFrame) continue;
-        if (promise.resumeTime >= 0.0 && now + 1e-9 < promise.resumeTime) continue;
+        if (promise.resumeTime >= 0.0 && now + 1e-6 < promise.resumeTime) continue;
         Resume(i);
     }
     Sweep();

@@ -9,7 +9,8 @@
 namespace Engine {
 
 namespace {
-constexpr double TimeEpsilon = 1e-9;
+// Delays usually come from floats; a microsecond of slack keeps 0.1f due at 0.1.
+constexpr double TimeEpsilon = 1e-6;
 }
 
 void TimerQueue::Schedule(Component& target, const MethodInfo& method, double due, double period) {

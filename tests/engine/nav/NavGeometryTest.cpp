@@ -113,7 +113,8 @@ TEST(NavGeometry, AppendWithMirrorKeepsFacing) {
         const char* name;
         Vector3 scale;
     };
-    for (Case c : {Case{"mirror x", {-1, 1, 1}}, Case{"mirror z", {1, 1, -2}}, Case{"mirror x and z", {-1, 1, -1}}}) {
+    for (Case c :
+         {Case{"mirror x", {-1, 1, 1}}, Case{"mirror z", {1, 1, -2}}, Case{"mirror x and z", {-1, 1, -1}}}) {
         NavGeometry level;
         level.Append(part, glm::scale(Matrix4(1.0f), c.scale));
         for (int t = 0; t < 2; ++t)

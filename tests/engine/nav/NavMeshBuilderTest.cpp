@@ -46,7 +46,8 @@ TEST_F(NavMeshBuilderTest, PathGoesAroundObstaclesTallerThanTheClimb) {
         float yaw;
     };
     // Lower than the agent, taller than the agent (its enclosed floor must not count), and turned.
-    const Case cases[] = {{"low box", {3, 0.5f, 3}, 0}, {"tall box", {3, 2, 3}, 0}, {"turned box", {3, 1, 3}, 45}};
+    const Case cases[] = {
+        {"low box", {3, 0.5f, 3}, 0}, {"tall box", {3, 2, 3}, 0}, {"turned box", {3, 1, 3}, 45}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::shared_ptr<const NavMeshData> data = BuildOrFail(FloorWithBox({0, 0, 0}, c.halfExtents, c.yaw));
@@ -83,10 +84,10 @@ TEST_F(NavMeshBuilderTest, FloorSplitByAWallHasNoPathAcross) {
 TEST_F(NavMeshBuilderTest, EndpointsOffTheMeshGiveNoPath) {
     std::shared_ptr<const NavMeshData> data = BuildOrFail(Floor());
     ASSERT_TRUE(data);
-    EXPECT_TRUE(data->FindPath(Start, {10, 0, 60}).empty());  // beyond the floor
-    EXPECT_TRUE(data->FindPath(Start, {10, 10, 0}).empty());  // high above it
-    EXPECT_TRUE(data->FindPath({10, -10, 0}, End).empty());   // below it
-    EXPECT_EQ(data->FindPath(Start, End).size(), 2u);         // straight across an open floor
+    EXPECT_TRUE(data->FindPath(Start, {10, 0, 60}).empty()); // beyond the floor
+    EXPECT_TRUE(data->FindPath(Start, {10, 10, 0}).empty()); // high above it
+    EXPECT_TRUE(data->FindPath({10, -10, 0}, End).empty());  // below it
+    EXPECT_EQ(data->FindPath(Start, End).size(), 2u);        // straight across an open floor
 }
 
 // Box tops are walkable islands the floor cannot reach; inside a box there is no mesh at all.
@@ -109,11 +110,14 @@ TEST_F(NavMeshBuilderTest, SamplePositionFindsTheNearestPointWithinTheDistance) 
     EXPECT_NEAR(onFloor->z, -4.0f, 1e-3f);
     EXPECT_NEAR(onFloor->y, 0.0f, 0.2f);
     EXPECT_FALSE(data->SamplePosition({3, 1.5f, -4}, 1.0f).has_value());
-    // The floor edge is eroded by the agent radius: 0.6 m past it is 1.1 m from the mesh.
+    // The mesh keeps the agent radius (0.5 m) from the floor edge, rounded up to whole cells, so a point
+    // 0.6 m past the edge is more than 1.1 m from it.
     EXPECT_FALSE(data->SamplePosition({20.6f, 0, 0}, 1.0f).has_value());
-    std::optional<Vector3> nearEdge = data->SamplePosition({20.6f, 0, 0}, 1.5f);
+    std::optional<Vector3> nearEdge = data->SamplePosition({20.6f, 0, 0}, 2.0f);
     ASSERT_TRUE(nearEdge.has_value());
-    EXPECT_NEAR(nearEdge->x, 19.5f, 0.25f);
+    EXPECT_GT(nearEdge->x, 19.0f);
+    EXPECT_LE(nearEdge->x, 19.5f);
+    EXPECT_NEAR(nearEdge->z, 0.0f, 1e-3f);
 }
 
 TEST_F(NavMeshBuilderTest, FailuresReturnNullAndLogTheReason) {
@@ -147,7 +151,8 @@ TEST_F(NavMeshBuilderTest, FailuresReturnNullAndLogTheReason) {
         Log::ClearEntries();
         EXPECT_EQ(NavMeshBuilder::Build(c.geometry, c.settings), nullptr);
         EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
-        EXPECT_TRUE(Log::Contains("NavMeshBuilder")) << (Log::Entries().empty() ? "" : Log::Entries().back().text);
+        EXPECT_TRUE(Log::Contains("NavMeshBuilder"))
+            << (Log::Entries().empty() ? "" : Log::Entries().back().text);
         EXPECT_TRUE(Log::Contains(c.reason)) << (Log::Entries().empty() ? "" : Log::Entries().back().text);
 
         // The thread-safe overload reports the same reason without touching the log.

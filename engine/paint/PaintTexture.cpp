@@ -1,0 +1,118 @@
+#include "engine/paint/PaintTexture.h"
+
+#include "engine/services/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// Static, so this copy can never clash with another part of the program that also embeds stb.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace Engine {
+
+void TexelRect::Include(int texelX, int texelY) {
+    Include(TexelRect{texelX, texelY, 1, 1});
+}
+
+void TexelRect::Include(const TexelRect& other) {
+    if (other.IsEmpty()) return;
+    if (IsEmpty()) {
+        *this = other;
+        return;
+    }
+    int x1 = std::max(x + width, other.x + other.width);
+    int y1 = std::max(y + height, other.y + other.height);
+    x = std::min(x, other.x);
+    y = std::min(y, other.y);
+    width = x1 - x;
+    height = y1 - y;
+}
+
+PaintTexture::PaintTexture(int width, int height, const Color& initial) : _initial(initial) {
+    if (width < 1 || height < 1 || width > MaxSize || height > MaxSize) {
+        Log::Error("PaintTexture: size " + std::to_string(width) + " x " + std::to_string(height) +
+                   " is outside 1.." + std::to_string(MaxSize) + "; the texture is empty");
+        return;
+    }
+    _width = width;
+    _height = height;
+    _pixels.resize(TexelCount() * 4);
+    Fill(initial);
+    ClearDirty();
+}
+
+std::array<uint8_t, 4> PaintTexture::ToRgba8(const Color& color) {
+    auto byte = [](float v) {
+        float c = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+        return static_cast<uint8_t>(std::lround(c * 255.0f));
+    };
+    return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+}
+
+Color PaintTexture::FromRgba8(const uint8_t* rgba) {
+    constexpr float scale = 1.0f / 255.0f;
+    return {rgba[0] * scale, rgba[1] * scale, rgba[2] * scale, rgba[3] * scale};
+}
+
+void PaintTexture::Fill(const Color& color) {
+    if (IsEmpty()) return;
+    std::array<uint8_t, 4> rgba = ToRgba8(color);
+    for (size_t i = 0; i < _pixels.size(); i += 4)
+        std::memcpy(&_pixels[i], rgba.data(), 4);
+    MarkDirty({0, 0, _width, _height});
+}
+
+Color PaintTexture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        Log::Error("PaintTexture: GetPixel(" + std::to_string(x) + ", " + std::to_string(y) + ") outside " +
+                   std::to_string(_width) + " x " + std::to_string(_height));
+        return Color::Clear();
+    }
+    return FromRgba8(&_pixels[(static_cast<size_t>(y) * _width + x) * 4]);
+}
+
+void PaintTexture::SetPixel(int x, int y, const Color& color) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        Log::Error("PaintTexture: SetPixel(" + std::to_string(x) + ", " + std::to_string(y) + ") outside " +
+                   std::to_string(_width) + " x " + std::to_string(_height));
+        return;
+    }
+    std::array<uint8_t, 4> rgba = ToRgba8(color);
+    std::memcpy(&_pixels[(static_cast<size_t>(y) * _width + x) * 4], rgba.data(), 4);
+    MarkDirty({x, y, 1, 1});
+}
+
+void PaintTexture::MarkDirty(const TexelRect& rect) {
+    int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    int x1 = std::min(rect.x + rect.width, _width), y1 = std::min(rect.y + rect.height, _height);
+    if (x1 <= x0 || y1 <= y0) return;
+    _dirty.Include({x0, y0, x1 - x0, y1 - y0});
+    ++_revision;
+}
+
+bool PaintTexture::WritePng(const std::string& path) const {
+    if (IsEmpty()) {
+        Log::Error("PaintTexture: cannot write an empty texture to " + path);
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(_width) * 4;
+    std::vector<uint8_t> flipped(_pixels.size());
+    for (int y = 0; y < _height; ++y)
+        std::memcpy(&flipped[static_cast<size_t>(y) * stride], &_pixels[static_cast<size_t>(_height - 1 - y) * stride],
+                    stride);
+    if (!stbi_write_png(path.c_str(), _width, _height, 4, flipped.data(), static_cast<int>(stride))) {
+        Log::Error("PaintTexture: could not write " + path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Engine

@@ -1,0 +1,85 @@
+#pragma once
+// An RGBA8 texture that brushes paint into. Texel (x, y) is at index y * width + x, and row 0 is
+// v = 0 (the bottom of the image, as a renderer uploads it). A dirty rectangle grows with every
+// change until ClearDirty, so a renderer can upload just that part.
+#include "engine/math/Color.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+struct TexelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool IsEmpty() const { return width <= 0 || height <= 0; }
+    /// Grows to include one texel.
+    void Include(int texelX, int texelY);
+    /// Grows to include another rectangle.
+    void Include(const TexelRect& other);
+    bool Contains(int texelX, int texelY) const {
+        return texelX >= x && texelY >= y && texelX < x + width && texelY < y + height;
+    }
+    bool operator==(const TexelRect&) const = default;
+};
+
+class PaintTexture {
+public:
+    static constexpr int MaxSize = 8192;
+
+    /// Empty (0 x 0): every operation is a no-op.
+    PaintTexture() = default;
+    /// A size outside 1..MaxSize is logged and gives an empty texture.
+    PaintTexture(int width, int height, const Color& initial = Color::White());
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    size_t TexelCount() const { return static_cast<size_t>(_width) * static_cast<size_t>(_height); }
+    bool IsEmpty() const { return TexelCount() == 0; }
+    const Color& InitialColor() const { return _initial; }
+
+    void Fill(const Color& color);
+    /// Back to the initial colour.
+    void Reset() { Fill(_initial); }
+
+    /// Out-of-range coordinates are logged; GetPixel then reads clear black.
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color& color);
+
+    /// RGBA8 bytes, row by row. Writers through MutableData must call MarkDirty themselves.
+    const uint8_t* Data() const { return _pixels.data(); }
+    uint8_t* MutableData() { return _pixels.data(); }
+    size_t ByteSize() const { return _pixels.size(); }
+
+    /// Adds a region to the dirty rectangle (clipped to the texture) and bumps the revision.
+    void MarkDirty(const TexelRect& rect);
+    const TexelRect& DirtyRect() const { return _dirty; }
+    bool IsDirty() const { return !_dirty.IsEmpty(); }
+    void ClearDirty() { _dirty = {}; }
+
+    /// Bumped by every change. The dirty rectangle belongs to the renderer; other readers (change
+    /// counters) compare revisions instead, so neither consumer steals the other's changes.
+    uint64_t Revision() const { return _revision; }
+
+    /// Writes a PNG with v = 1 as its top row, so it looks as the texture does on the mesh.
+    /// Failures are logged and return false.
+    bool WritePng(const std::string& path) const;
+
+    static std::array<uint8_t, 4> ToRgba8(const Color& color);
+    static Color FromRgba8(const uint8_t* rgba);
+
+private:
+    int _width = 0;
+    int _height = 0;
+    Color _initial = Color::White();
+    std::vector<uint8_t> _pixels;
+    TexelRect _dirty;
+    uint64_t _revision = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,117 @@
+#pragma once
+// Baked surface points (one per covered texel) bucketed in a uniform grid over their bounds, so a
+// box query costs the cells and points near the box, not the whole texture.
+//
+// A record is 14 bytes: the point as three 16-bit offsets inside its cell (the cell is at most a
+// few texels wide, so the error is far below a texel), the normal octahedral-encoded in 2 x 16 bits
+// (under 0.01 degrees off) and the texel index. Records are stored cell by cell.
+#include "engine/math/Vector.h"
+#include "engine/mesh/MeshBounds.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+struct SurfaceSample {
+    uint32_t texel = 0;
+    Vector3 point{0.0f};
+    Vector3 normal{0.0f, 1.0f, 0.0f};
+};
+
+class SurfacePointGrid {
+public:
+    static constexpr size_t BytesPerRecord = 3 * sizeof(uint16_t) + 2 * sizeof(uint32_t);
+
+    SurfacePointGrid() = default;
+    explicit SurfacePointGrid(const std::vector<SurfaceSample>& samples);
+
+    size_t Size() const { return _texels.size(); }
+    bool IsEmpty() const { return _texels.empty(); }
+    uint32_t Texel(size_t record) const { return _texels[record]; }
+    Vector3 Normal(size_t record) const;
+    /// Finds the record's cell by bisection; ForEach and ForEachInBox decode points for free.
+    Vector3 Point(size_t record) const;
+
+    /// Bounds of the stored points.
+    const MeshBounds& Bounds() const { return _bounds; }
+    float CellSize() const { return _cellSize; }
+    std::array<int, 3> Dimensions() const { return {_dims[0], _dims[1], _dims[2]}; }
+    size_t ByteSize() const;
+
+    /// Calls visit(record, point) for every stored point inside box (edges included).
+    template <class Visit>
+    void ForEachInBox(const MeshBounds& box, Visit&& visit) const;
+    /// Calls visit(record, point) for every stored point.
+    template <class Visit>
+    void ForEach(Visit&& visit) const;
+
+private:
+    struct QuantizedPoint {
+        uint16_t x, y, z;
+    };
+
+    Vector3 CellBase(int x, int y, int z) const {
+        return _origin + Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * _cellSize;
+    }
+    Vector3 Decode(const Vector3& base, const QuantizedPoint& q) const {
+        return base + Vector3(q.x, q.y, q.z) * _step;
+    }
+
+    MeshBounds _bounds;
+    Vector3 _origin{0.0f};
+    float _cellSize = 1.0f;
+    float _step = 1.0f / 65535.0f;
+    int _dims[3] = {0, 0, 0};
+    std::vector<uint32_t> _cellStart; // cell c holds records [_cellStart[c], _cellStart[c + 1])
+    std::vector<QuantizedPoint> _points;
+    std::vector<uint32_t> _normals;
+    std::vector<uint32_t> _texels;
+};
+
+template <class Visit>
+void SurfacePointGrid::ForEachInBox(const MeshBounds& box, Visit&& visit) const {
+    if (IsEmpty() || !box.Intersects(_bounds)) return;
+    int lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        float a = std::floor((box.min[axis] - _origin[axis]) / _cellSize);
+        float b = std::floor((box.max[axis] - _origin[axis]) / _cellSize);
+        if (!std::isfinite(a) || !std::isfinite(b)) return;
+        float last = static_cast<float>(_dims[axis] - 1);
+        lo[axis] = static_cast<int>(std::clamp(a, 0.0f, last));
+        hi[axis] = static_cast<int>(std::clamp(b, 0.0f, last));
+    }
+    for (int z = lo[2]; z <= hi[2]; ++z) {
+        for (int y = lo[1]; y <= hi[1]; ++y) {
+            size_t row = (static_cast<size_t>(z) * _dims[1] + y) * _dims[0];
+            for (int x = lo[0]; x <= hi[0]; ++x) {
+                size_t cell = row + x;
+                uint32_t begin = _cellStart[cell], end = _cellStart[cell + 1];
+                if (begin == end) continue;
+                Vector3 base = CellBase(x, y, z);
+                for (uint32_t r = begin; r < end; ++r) {
+                    Vector3 p = Decode(base, _points[r]);
+                    if (box.Contains(p)) visit(static_cast<size_t>(r), p);
+                }
+            }
+        }
+    }
+}
+
+template <class Visit>
+void SurfacePointGrid::ForEach(Visit&& visit) const {
+    size_t cell = 0;
+    for (int z = 0; z < _dims[2]; ++z) {
+        for (int y = 0; y < _dims[1]; ++y) {
+            for (int x = 0; x < _dims[0]; ++x, ++cell) {
+                Vector3 base = CellBase(x, y, z);
+                for (uint32_t r = _cellStart[cell]; r < _cellStart[cell + 1]; ++r)
+                    visit(static_cast<size_t>(r), Decode(base, _points[r]));
+            }
+        }
+    }
+}
+
+} // namespace Engine

@@ -13,6 +13,12 @@ TypeRegistration<Transform, Component> registration;
 
 Transform::Transform() { MarkPassive(); }
 
+void Transform::Describe(TypeBuilder<Transform>& type) {
+    type.Property<Vector3>("position", &Transform::LocalPosition, &Transform::SetLocalPosition)
+        .Property<Quaternion>("rotation", &Transform::LocalRotation, &Transform::SetLocalRotation)
+        .Property<Vector3>("scale", &Transform::LocalScale, &Transform::SetLocalScale);
+}
+
 void Transform::SetLocalRotation(const Quaternion& rotation) { _localRotation = glm::normalize(rotation); }
 
 Vector3 Transform::LocalEulerAngles() const { return Rotation::ToEuler(_localRotation); }

@@ -6,11 +6,16 @@
 
 namespace Engine {
 
+template <class T>
+class TypeBuilder;
+
 enum class Space { Self, World };
 
 class Transform : public Component {
 public:
     Transform();
+    /// Content authors the local pose: "position", "rotation" (Euler angles), "scale".
+    static void Describe(TypeBuilder<Transform>& type);
 
     const Vector3& LocalPosition() const { return _localPosition; }
     const Quaternion& LocalRotation() const { return _localRotation; }

@@ -91,6 +91,25 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     return nullptr;
 }
 
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+    for (const TypeInfo* info = this; info; info = info->Base()) {
+        for (const FieldInfo& field : info->fields) {
+            if (field.name == fieldName) return &field;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* info = this; info; info = info->Base()) chain.push_back(info);
+    std::vector<const FieldInfo*> all;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (const FieldInfo& field : (*it)->fields) all.push_back(&field);
+    }
+    return all;
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* info = this; info; info = info->Base()) {
         if (info == &other) return true;

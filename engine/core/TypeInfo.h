@@ -3,6 +3,7 @@
 // it, its execution order and its methods by name (for timers, routines and content-bound
 // listeners). Types register from their own source file with a TypeRegistration; a type may
 // declare `static void Describe(Engine::TypeBuilder<T>&)` to add methods and settings.
+#include "engine/data/FieldCodec.h"
 #include "engine/time/Routine.h"
 
 #include <any>
@@ -25,6 +26,16 @@ struct MethodInfo {
     std::function<Routine(Object&, const std::any&)> start;
 };
 
+/// An authored field: how to read it from content, write it back and copy it into a clone. The
+/// instance pointer is the object (as Object*) for objects and assets, the struct for records.
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<void(void* instance, const Json& value, ReadContext& context)> read;
+    std::function<Json(const void* instance, WriteContext& context)> write;
+    std::function<void(const void* from, void* to, CopyContext& context)> copy;
+};
+
 struct TypeInfo {
     std::string name;        // "Velmora.Presenter.GUI.RootGUI"
     std::string shortName;   // "RootGUI"
@@ -33,11 +44,17 @@ struct TypeInfo {
     int executionOrder = 0;
     std::function<std::unique_ptr<Object>()> create; // empty for abstract types
     std::map<std::string, MethodInfo, std::less<>> methods;
+    std::vector<FieldInfo> fields; // this type's own, in registration order
+    bool isRecord = false;
 
     const TypeInfo* Base() const;
     /// The method by name on this type or its nearest base that has it.
     const MethodInfo* FindMethod(std::string_view name) const;
     bool IsA(const TypeInfo& other) const;
+    /// The field by name on this type or a base.
+    const FieldInfo* FindField(std::string_view name) const;
+    /// Every field, the bases' first.
+    std::vector<const FieldInfo*> AllFields() const;
 };
 
 /// "Velmora::Presenter::GUI::RootGUI" as "Velmora.Presenter.GUI.RootGUI".
@@ -94,9 +111,60 @@ public:
         return *this;
     }
 
+    /// An authored field: a data member of T (or of a base of T) with a FieldCodec.
+    template <class C, class V>
+    TypeBuilder& Field(std::string name, V C::*member) {
+        FieldInfo field;
+        field.name = std::move(name);
+        field.typeName = FieldCodec<V>::TypeName();
+        field.read = [member](void* p, const Json& value, ReadContext& context) {
+            FieldCodec<V>::Read(static_cast<C&>(Self(p)).*member, value, context);
+        };
+        field.write = [member](const void* p, WriteContext& context) {
+            return FieldCodec<V>::Write(static_cast<const C&>(Self(p)).*member, context);
+        };
+        field.copy = [member](const void* from, void* to, CopyContext& context) {
+            FieldCodec<V>::Copy(static_cast<const C&>(Self(from)).*member, static_cast<C&>(Self(to)).*member, context);
+        };
+        _info.fields.push_back(std::move(field));
+        return *this;
+    }
+
+    /// An authored value behind a getter and a setter.
+    template <class V, class C, class G, class S>
+    TypeBuilder& Property(std::string name, G (C::*getter)() const, void (C::*setter)(S)) {
+        FieldInfo field;
+        field.name = std::move(name);
+        field.typeName = FieldCodec<V>::TypeName();
+        field.read = [getter, setter](void* p, const Json& value, ReadContext& context) {
+            C& self = static_cast<C&>(Self(p));
+            V current = (self.*getter)();
+            size_t errorsBefore = context.errors ? context.errors->size() : 0;
+            FieldCodec<V>::Read(current, value, context);
+            if (!context.errors || context.errors->size() == errorsBefore) (self.*setter)(current);
+        };
+        field.write = [getter](const void* p, WriteContext& context) {
+            return FieldCodec<V>::Write((static_cast<const C&>(Self(p)).*getter)(), context);
+        };
+        field.copy = [getter, setter](const void* from, void* to, CopyContext&) {
+            (static_cast<C&>(Self(to)).*setter)((static_cast<const C&>(Self(from)).*getter)());
+        };
+        _info.fields.push_back(std::move(field));
+        return *this;
+    }
+
     TypeInfo& Info() { return _info; }
 
 private:
+    static T& Self(void* p) {
+        if constexpr (std::is_base_of_v<Object, T>) return *static_cast<T*>(static_cast<Object*>(p));
+        else return *static_cast<T*>(p);
+    }
+    static const T& Self(const void* p) {
+        if constexpr (std::is_base_of_v<Object, T>) return *static_cast<const T*>(static_cast<const Object*>(p));
+        else return *static_cast<const T*>(p);
+    }
+
     // A missing or mistyped argument reads as the parameter type's default value.
     template <class Value>
     static Value ArgAs(const std::any& arg) {
@@ -127,6 +195,18 @@ struct TypeRegistration {
             TypeBuilder<T> builder(info);
             T::Describe(builder);
         }
+    }
+};
+
+/// Registers a plain struct whose fields content can author (a row of a list, say):
+///   namespace { Engine::RecordRegistration<LeaderRow> registration; }
+template <class R>
+struct RecordRegistration {
+    RecordRegistration() {
+        TypeInfo& info = TypeRegistry::Ensure(typeid(R));
+        info.isRecord = true;
+        TypeBuilder<R> builder(info);
+        R::Describe(builder);
     }
 };
 

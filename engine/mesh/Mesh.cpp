@@ -23,6 +23,24 @@ Mesh::Mesh(std::vector<Vector3> positions, std::vector<uint32_t> indices, std::v
     RecalculateBounds();
 }
 
+Mesh::Mesh(Mesh&& other) noexcept
+    : _positions(std::move(other._positions)), _normals(std::move(other._normals)), _uvs(std::move(other._uvs)),
+      _indices(std::move(other._indices)), _bounds(other._bounds), _revision(other._revision) {
+    other.Clear();
+}
+
+Mesh& Mesh::operator=(Mesh&& other) noexcept {
+    if (this == &other) return *this;
+    _positions = std::move(other._positions);
+    _normals = std::move(other._normals);
+    _uvs = std::move(other._uvs);
+    _indices = std::move(other._indices);
+    _bounds = other._bounds;
+    _revision = other._revision;
+    other.Clear();
+    return *this;
+}
+
 void Mesh::Touch() {
     _revision = NextRevision();
 }

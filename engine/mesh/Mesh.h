@@ -30,6 +30,11 @@ public:
     Mesh();
     Mesh(std::vector<Vector3> positions, std::vector<uint32_t> indices, std::vector<Vector3> normals = {},
          std::vector<Vector2> uvs = {});
+    Mesh(const Mesh&) = default;
+    Mesh& operator=(const Mesh&) = default;
+    /// The moved-from mesh is left empty, with a revision of its own.
+    Mesh(Mesh&& other) noexcept;
+    Mesh& operator=(Mesh&& other) noexcept;
 
     const std::vector<Vector3>& Positions() const { return _positions; }
     const std::vector<Vector3>& Normals() const { return _normals; }

@@ -18,7 +18,7 @@ struct NavBuildSettings {
     float cellHeight = 0.1f;
 
     // Finer controls; the defaults suit most levels.
-    /// Islands smaller than this (m^2) are dropped, so clutter tops do not become walkable specks.
+    /// Islands smaller than this (m^2) are dropped, so clutter tops do not become tiny walkable patches.
     float minRegionArea = 2.0f;
     /// Regions smaller than this (m^2) are merged into a neighbour, giving fewer, larger polygons.
     float mergeRegionArea = 16.0f;

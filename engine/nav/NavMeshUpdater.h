@@ -4,8 +4,8 @@
 // worker never touches, and Poll swaps a finished mesh in. Every method is for the main thread.
 //
 // One worker runs at a time. Requests made while it builds are coalesced: only the latest waits, and
-// the worker takes it up as soon as the running build ends, so a burst of changes costs at most two
-// builds and the newest geometry always wins.
+// the worker takes it up as soon as the running build ends, so a burst of changes during one build
+// costs just one more build and the newest geometry always wins.
 #include "engine/nav/NavBuildSettings.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMeshData.h"

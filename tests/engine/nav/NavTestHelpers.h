@@ -2,6 +2,8 @@
 // Scenes and path checks shared by the navigation tests.
 #include "engine/nav/NavGeometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 

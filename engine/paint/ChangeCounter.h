@@ -1,0 +1,87 @@
+#pragma once
+// Measures how much of a masked region of a texture differs from a reference colour, e.g. how much
+// of a surface has been painted.
+//
+// Downsampling first (each step halves width and height, rounding up, never below one texel) makes
+// the measure forgiving of speckle: a downsampled texel stands for its block of full-size texels.
+// Its colour is the average of the block's masked texels only, and it is counted when any texel of
+// its block is masked. Averaging unmasked texels too would let the never-painted gutter around an
+// island drag rim blocks back towards the reference, so a fully painted island could not reach 1.
+//
+// A texel (or block) differs when max(|r - ref.r|, |g - ref.g|, |b - ref.b|) > tolerance. The max
+// makes a change in any one channel count in full (pure blue on white moves r and g by 1 but b not
+// at all); alpha is left out because painted surfaces are opaque and alpha is not seen.
+#include "engine/math/Color.h"
+#include "engine/paint/CoverageMask.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace Engine {
+
+class PaintTexture;
+
+struct ChangeCount {
+    uint64_t counted = 0;
+    uint64_t differing = 0;
+
+    /// differing / counted, 0 when nothing is counted.
+    float Ratio() const { return counted == 0 ? 0.0f : static_cast<float>(differing) / static_cast<float>(counted); }
+    ChangeCount& operator+=(const ChangeCount& other) {
+        counted += other.counted;
+        differing += other.differing;
+        return *this;
+    }
+    bool operator==(const ChangeCount&) const = default;
+};
+
+class ChangeCounter {
+public:
+    static constexpr float DefaultTolerance = 0.1f;
+    /// 2^14 covers the largest texture, so further steps would change nothing.
+    static constexpr int MaxDownsampleSteps = 14;
+
+    ChangeCounter() = default;
+    /// The mask has the texture's size; the counter keeps what it needs from it, not the mask.
+    explicit ChangeCounter(const CoverageMask& mask, int downsampleSteps = 0,
+                           const Color& reference = Color::White(), float tolerance = DefaultTolerance);
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    int DownsampleSteps() const { return _steps; }
+    const Color& Reference() const { return _reference; }
+    float Tolerance() const { return _tolerance; }
+    /// Counted (downsampled) texels; the same for every recount.
+    uint64_t CountedTexels() const { return _counted; }
+
+    /// Counts the texture, which must have the mask's size, and keeps the result.
+    ChangeCount Recount(const PaintTexture& texture);
+    const ChangeCount& LastCount() const { return _last; }
+    float PaintedRatio() const { return _last.Ratio(); }
+
+    /// Sum of differing over sum of counted, from each counter's last count; 0 when nothing is
+    /// counted. Larger textures weigh more, texel for texel. Null entries are skipped.
+    static float CombinedRatio(std::span<const ChangeCounter* const> counters);
+
+private:
+    // A stretch of masked texels of one row inside one block.
+    struct Run {
+        uint32_t start;
+        uint32_t length;
+        uint32_t block;
+    };
+
+    int _width = 0;
+    int _height = 0;
+    int _steps = 0;
+    Color _reference = Color::White();
+    float _tolerance = DefaultTolerance;
+    std::vector<Run> _runs;
+    std::vector<uint32_t> _blockTexels; // masked texels per block
+    std::vector<uint64_t> _sums;        // scratch: r, g, b per block
+    uint64_t _counted = 0;
+    ChangeCount _last;
+};
+
+} // namespace Engine

@@ -1,0 +1,34 @@
+#pragma once
+// Paints every baked texel whose surface point, placed in the world by the object's transform,
+// lies within a world-space sphere. The texel moves towards the brush colour (all four channels)
+// by opacity * falloff.
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+
+#include <cstddef>
+
+namespace Engine {
+
+class MeshBake;
+class PaintTexture;
+
+struct SphereBrush {
+    Vector3 center{0.0f};
+    float radius = 0.1f;
+    Color color = Color::Red();
+    /// 0..1, the most a single stamp moves a texel towards the colour.
+    float opacity = 1.0f;
+    /// 0..1, the fraction of the radius painted at full strength. 1 is a hard edge.
+    float hardness = 1.0f;
+
+    /// 1 up to hardness * radius, then a smoothstep down to 0 at the radius (flat at both ends, so
+    /// overlapping soft stamps show no rings), 0 beyond.
+    float Falloff(float distance) const;
+
+    /// Stamps once; objectToWorld may rotate and scale non-uniformly (not project). Returns how many
+    /// texels were blended and grows the texture's dirty rectangle around them. The bake must have
+    /// the texture's size.
+    size_t Paint(PaintTexture& texture, const MeshBake& bake, const Matrix4& objectToWorld = Matrix4(1.0f)) const;
+};
+
+} // namespace Engine

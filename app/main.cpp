@@ -1,19 +1,16 @@
-// The game's executable. Until the game's scenes exist it runs the engine's headless demo: a
-// small scene whose components use the frame, timers, routines and events, for a number of frames.
-#include "engine/core/Component.h"
-#include "engine/core/Event.h"
+// The game's executable. Headless it runs frames of the boot scene from content/game.json (for
+// now the engine's demo scene); --validate-content checks every content file and exits.
 #include "engine/core/Runtime.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
-#include "engine/core/TypeInfo.h"
+#include "engine/data/Assets.h"
+#include "engine/data/ContentValidator.h"
+#include "engine/data/SceneCatalog.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/time/Time.h"
 
-#include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -25,122 +22,91 @@ struct Options {
     bool hasSeed = false;
     uint64_t seed = 0;
     std::string settingsPath;
+    std::string contentPath;
+    std::string scene;
+    bool validateContent = false;
 };
 
-void PrintUsage() {
-    std::puts("usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH]");
+const char* Usage = "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
+                    "               [--scene NAME] [--validate-content]\n";
+
+bool ParseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && *end == '\0' && end != text;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
+        auto next = [&]() -> const char* {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "velmora: %s needs a value\n", name);
+                std::fprintf(stderr, "velmora: %s needs a value\n", argv[i]);
                 return nullptr;
             }
             return argv[++i];
         };
+        double number = 0;
         if (arg == "--help" || arg == "-h") {
-            PrintUsage();
+            std::fputs(Usage, stdout);
             std::exit(0);
-        } else if (arg == "--frames") {
-            const char* v = value("--frames");
-            if (!v) return false;
-            options.frames = std::atoi(v);
-        } else if (arg == "--dt") {
-            const char* v = value("--dt");
-            if (!v) return false;
-            options.dt = std::atof(v);
-        } else if (arg == "--seed") {
-            const char* v = value("--seed");
-            if (!v) return false;
-            options.hasSeed = true;
-            options.seed = std::strtoull(v, nullptr, 10);
-        } else if (arg == "--settings") {
-            const char* v = value("--settings");
-            if (!v) return false;
-            options.settingsPath = v;
+        } else if (arg == "--validate-content") {
+            options.validateContent = true;
+        } else if (arg == "--frames" || arg == "--dt" || arg == "--seed") {
+            const char* value = next();
+            if (!value) return false;
+            if (!ParseNumber(value, number) || number < 0) {
+                std::fprintf(stderr, "velmora: %s takes a number at least 0, not \"%s\"\n", argv[i - 1], value);
+                return false;
+            }
+            if (arg == "--frames") options.frames = static_cast<int>(number);
+            if (arg == "--dt") options.dt = number;
+            if (arg == "--seed") {
+                options.hasSeed = true;
+                options.seed = static_cast<uint64_t>(number);
+            }
+        } else if (arg == "--settings" || arg == "--content" || arg == "--scene") {
+            const char* value = next();
+            if (!value) return false;
+            (arg == "--settings" ? options.settingsPath : arg == "--content" ? options.contentPath : options.scene) = value;
         } else {
-            std::fprintf(stderr, "velmora: unknown option %s\n", argv[i]);
-            PrintUsage();
+            std::fprintf(stderr, "velmora: unknown option %s\n%s", argv[i], Usage);
             return false;
         }
     }
-    if (options.frames < 0 || options.dt <= 0.0) {
-        std::fprintf(stderr, "velmora: --frames must be at least 0 and --dt above 0\n");
+    if (options.dt <= 0.0) {
+        std::fputs("velmora: --dt must be above 0\n", stderr);
         return false;
     }
     return true;
 }
-
-// The demo: a turntable that spins, reports every second through a repeating timer, and a beacon
-// whose routine blinks it on and off through an event.
-class Turntable : public Engine::Component {
-public:
-    Engine::Event<int> Turned;
-    static void Describe(Engine::TypeBuilder<Turntable>& type) { type.Method("Report", &Turntable::Report); }
-
-protected:
-    void OnStart() override { InvokeRepeating("Report", 1.0, 1.0); }
-    void OnUpdate() override { GetTransform().Rotate({0.0f, 90.0f * Engine::Time::DeltaTime(), 0.0f}); }
-
-private:
-    void Report() {
-        int turns = ++_reports;
-        Engine::Log::Info("Turntable: yaw " + std::to_string(static_cast<int>(GetTransform().EulerAngles().y)) +
-                          " after " + std::to_string(turns) + " s");
-        Turned.Raise(turns);
-    }
-    int _reports = 0;
-};
-
-class Beacon : public Engine::Component {
-public:
-    static void Describe(Engine::TypeBuilder<Beacon>& type) { type.Method("Blink", &Beacon::Blink); }
-
-protected:
-    void OnStart() override {
-        if (auto* table = GetSceneObject().Parent()->GetComponent<Turntable>()) {
-            _turned = table->Turned.Subscribe(this, &Beacon::OnTurned);
-        }
-        StartRoutine("Blink", 3);
-    }
-
-private:
-    void OnTurned(int turns) {
-        if (turns % 2 == 0) Engine::Log::Info("Beacon: an even second");
-    }
-    Engine::Routine Blink(int times) {
-        for (int i = 0; i < times; ++i) {
-            co_await Engine::Seconds(0.5);
-            Engine::Log::Info("Beacon: blink " + std::to_string(i + 1));
-        }
-        Engine::Settings::SetInt("DemoRuns", Engine::Settings::GetInt("DemoRuns") + 1);
-    }
-    Engine::Subscription _turned;
-};
-
-Engine::TypeRegistration<Turntable, Engine::Component> turntableRegistration;
-Engine::TypeRegistration<Beacon, Engine::Component> beaconRegistration;
 
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
+    if (!options.contentPath.empty()) Engine::Assets::SetContentRoot(options.contentPath);
+
+    if (options.validateContent) {
+        std::vector<std::string> problems = Engine::ContentValidator::ValidateAll();
+        for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
+        std::printf("%zu problem(s) in %s\n", problems.size(), Engine::Assets::ContentRoot().c_str());
+        return problems.empty() ? 0 : 1;
+    }
+
     if (options.hasSeed) Engine::Random::Seed(options.seed);
     Engine::Settings::Open(options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora")
                                                         : options.settingsPath);
+    Engine::SceneCatalog catalog;
+    if (!catalog.Load()) return 1;
 
     Engine::Runtime runtime;
-    Engine::SceneObject* table = Engine::SceneObject::Create("Turntable");
-    table->AddComponent<Turntable>();
-    Engine::SceneObject::Create("Beacon", table)->AddComponent<Beacon>();
+    catalog.Attach(runtime);
+    runtime.LoadScene(options.scene.empty() ? catalog.BootScene() : options.scene);
     runtime.Run(options.frames, options.dt);
 
-    Engine::Log::Info("Demo: " + std::to_string(options.frames) + " frames, " +
-                      std::to_string(Engine::Time::Now()).substr(0, 5) + " s of game time; demo runs so far: " +
-                      std::to_string(Engine::Settings::GetInt("DemoRuns")));
+    Engine::Log::Info("velmora: " + std::to_string(options.frames) + " frames of \"" + runtime.ActiveSceneName() +
+                      "\", " + std::to_string(Engine::Time::Now()).substr(0, 5) + " s of game time");
     return Engine::Log::Count(Engine::LogLevel::Error) == 0 ? 0 : 1;
 }

@@ -33,6 +33,10 @@ public:
     /// this returns; deactivating runs their disabling steps and stops their routines.
     void SetActive(bool active);
 
+    /// The id it has in its content file (empty for objects made in code).
+    const std::string& ContentId() const { return _contentId; }
+    void SetContentId(std::string id) { _contentId = std::move(id); }
+
     int Layer() const { return _layer; }
     void SetLayer(int layer);
 
@@ -103,6 +107,7 @@ private:
     void RemoveComponent(Component* component);
 
     std::string _name;
+    std::string _contentId;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     int _layer = 0;

@@ -1,6 +1,7 @@
 #include "engine/data/FieldCodec.h"
 
 #include "engine/core/TypeInfo.h"
+#include "engine/data/Template.h"
 
 #include <cctype>
 
@@ -105,6 +106,14 @@ Object* LoadAssetReference(const std::string& path, ReadContext& context, const 
         return nullptr;
     }
     if (!isWanted(asset)) {
+        // A template stands for its root object, or for a component on that root.
+        if (auto* source = dynamic_cast<Template*>(asset); source && source->Root()) {
+            SceneObject* root = source->Root();
+            if (isWanted(root)) return root;
+            for (const auto& component : root->Components()) {
+                if (isWanted(component.get())) return component.get();
+            }
+        }
         context.Error("asset \"" + path + "\" is a " + TypeDisplayName(typeid(*asset)) + ", not a " + TypeDisplayName(wanted));
         return nullptr;
     }
@@ -114,7 +123,8 @@ Object* LoadAssetReference(const std::string& path, ReadContext& context, const 
 } // namespace
 
 Object* ResolveReference(const Json& value, ReadContext& context, const std::type_info& wanted, bool wantsSceneObject,
-                         const std::function<bool(Object*)>& isWanted) {
+                         const std::function<bool(Object*)>& isWanted, const std::string& wantedName) {
+    std::string wantedLabel = wantedName.empty() ? TypeDisplayName(wanted) : wantedName;
     if (value.is_string()) return LoadAssetReference(value.get<std::string>(), context, wanted, isWanted);
     if (value.is_object() && value.contains("asset") && value["asset"].is_string()) {
         return LoadAssetReference(value["asset"].get<std::string>(), context, wanted, isWanted);
@@ -156,7 +166,7 @@ Object* ResolveReference(const Json& value, ReadContext& context, const std::typ
         }
         if (seen++ == index) return component.get();
     }
-    context.Error("object \"" + id + "\" has no " + (componentName.empty() ? TypeDisplayName(wanted) : componentName) +
+    context.Error("object \"" + id + "\" has no " + (componentName.empty() ? wantedLabel : componentName) +
                   (index > 0 ? " number " + std::to_string(index) : std::string()));
     return nullptr;
 }
@@ -199,7 +209,8 @@ void FieldCodec<ListenerList>::Read(ListenerList& out, const Json& value, ReadCo
             auto* component = dynamic_cast<Component*>(candidate);
             return component && component->Type().FindMethod(method) && component->Type().FindMethod(method)->call;
         };
-        Object* target = ResolveReference(entry["target"], context, typeid(Component), false, hasMethod);
+        Object* target = ResolveReference(entry["target"], context, typeid(Component), false, hasMethod,
+                                          "component with a method named \"" + method + "\"");
         if (target) list.AddAuthored(target, method);
     }
     out = std::move(list);

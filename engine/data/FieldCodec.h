@@ -44,7 +44,8 @@ Json WriteRecord(const TypeInfo& type, const void* record, WriteContext& context
 void CopyRecord(const TypeInfo& type, const void* from, void* to, CopyContext& context);
 /// Resolves {"ref": ...} to an object or component of the wanted type; null after an error.
 Object* ResolveReference(const Json& value, ReadContext& context, const std::type_info& wanted,
-                         bool wantsSceneObject, const std::function<bool(Object*)>& isWanted);
+                         bool wantsSceneObject, const std::function<bool(Object*)>& isWanted,
+                         const std::string& wantedName = {});
 Json WriteReference(const Object* target, WriteContext& context);
 std::string JsonKindName(const Json& value);
 

@@ -24,8 +24,9 @@ Mesh::Mesh(std::vector<Vector3> positions, std::vector<uint32_t> indices, std::v
 }
 
 Mesh::Mesh(Mesh&& other) noexcept
-    : _positions(std::move(other._positions)), _normals(std::move(other._normals)), _uvs(std::move(other._uvs)),
-      _indices(std::move(other._indices)), _bounds(other._bounds), _revision(other._revision) {
+    : _positions(std::move(other._positions)), _normals(std::move(other._normals)),
+      _uvs(std::move(other._uvs)), _indices(std::move(other._indices)), _bounds(other._bounds),
+      _revision(other._revision) {
     other.Clear();
 }
 
@@ -115,7 +116,8 @@ float Mesh::SurfaceArea() const {
     for (size_t t = 0; t < TriangleCount(); ++t) {
         uint32_t i0, i1, i2;
         if (!TriangleCorners(t, i0, i1, i2)) continue;
-        area += 0.5 * glm::length(glm::cross(_positions[i1] - _positions[i0], _positions[i2] - _positions[i0]));
+        area +=
+            0.5 * glm::length(glm::cross(_positions[i1] - _positions[i0], _positions[i2] - _positions[i0]));
     }
     return static_cast<float>(area);
 }
@@ -125,8 +127,8 @@ std::string Mesh::Problem() const {
         return "index count " + std::to_string(_indices.size()) + " is not a multiple of 3";
     for (size_t i = 0; i < _indices.size(); ++i) {
         if (_indices[i] >= _positions.size())
-            return "index " + std::to_string(i) + " points at vertex " + std::to_string(_indices[i]) + " of " +
-                   std::to_string(_positions.size());
+            return "index " + std::to_string(i) + " points at vertex " + std::to_string(_indices[i]) +
+                   " of " + std::to_string(_positions.size());
     }
     if (!_normals.empty() && _normals.size() != _positions.size())
         return std::to_string(_normals.size()) + " normals for " + std::to_string(_positions.size()) +
@@ -134,13 +136,14 @@ std::string Mesh::Problem() const {
     if (!_uvs.empty() && _uvs.size() != _positions.size())
         return std::to_string(_uvs.size()) + " UVs for " + std::to_string(_positions.size()) + " vertices";
     for (const Vector3& p : _positions) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return "a position is not finite";
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return "a position is not finite";
     }
     return {};
 }
 
-std::optional<MeshRaycastHit> Mesh::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            bool hitBackFaces) const {
+std::optional<MeshRaycastHit> Mesh::Raycast(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, bool hitBackFaces) const {
     float length = glm::length(direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance >= 0.0f)) return std::nullopt;
     Vector3 dir = direction / length;

@@ -58,7 +58,8 @@ MeshShapeDesc MeshShapeDesc::Box(const Vector3& size, int subdivisions) {
     return desc;
 }
 
-MeshShapeDesc MeshShapeDesc::RoundedBox(const Vector3& size, float cornerRadius, int segments, int subdivisions) {
+MeshShapeDesc MeshShapeDesc::RoundedBox(const Vector3& size, float cornerRadius, int segments,
+                                        int subdivisions) {
     MeshShapeDesc desc;
     desc.kind = MeshShapeKind::RoundedBox;
     desc.size = size;

@@ -39,7 +39,9 @@ struct MeshBuilder {
         }
     }
 
-    Mesh Finish() { return Mesh(std::move(positions), std::move(indices), std::move(normals), std::move(uvs)); }
+    Mesh Finish() {
+        return Mesh(std::move(positions), std::move(indices), std::move(normals), std::move(uvs));
+    }
 };
 
 struct IslandLayout {
@@ -182,7 +184,8 @@ Mesh BuildBoxLike(const Vector3& size, float radius, int flatSteps, int bandStep
                 builder.Vertex(position, normal, layout.origins[f] + local * layout.scale);
             }
         }
-        builder.GridTriangles(base, static_cast<int>(across[f].size()) - 1, static_cast<int>(upward[f].size()) - 1);
+        builder.GridTriangles(base, static_cast<int>(across[f].size()) - 1,
+                              static_cast<int>(upward[f].size()) - 1);
     }
     return builder.Finish();
 }
@@ -244,7 +247,9 @@ Mesh BuildCylinder(float radius, float height, int segments, bool caps, int rows
 
 Mesh BuildSphere(float radius, int segments, int rings) {
     const float g = MeshShapes::UvGutter;
-    auto uvOf = [&](float u, float v) { return Vector2(g + (1.0f - 2.0f * g) * u, g + (1.0f - 2.0f * g) * v); };
+    auto uvOf = [&](float u, float v) {
+        return Vector2(g + (1.0f - 2.0f * g) * u, g + (1.0f - 2.0f * g) * v);
+    };
     auto direction = [&](int i, int j) {
         float longitude = 2.0f * Mathf::Pi * static_cast<float>(i % segments) / static_cast<float>(segments);
         float latitude = Mathf::Pi * (static_cast<float>(j) / static_cast<float>(rings) - 0.5f);
@@ -316,7 +321,8 @@ SharedShapes& Shapes() {
 
 Mesh MeshShapes::Build(const MeshShapeDesc& desc) {
     if (std::string problem = desc.Problem(); !problem.empty())
-        Log::Warning(std::string("Mesh shape ") + MeshShapeKindName(desc.kind) + ": " + problem + ", clamped");
+        Log::Warning(std::string("Mesh shape ") + MeshShapeKindName(desc.kind) + ": " + problem +
+                     ", clamped");
     MeshShapeDesc d = desc.Normalized();
     switch (d.kind) {
     case MeshShapeKind::Box:

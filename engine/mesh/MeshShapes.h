@@ -29,7 +29,8 @@ public:
     /// Each face is one island, reaching halfway round its rounded edges.
     static Mesh RoundedBox(const Vector3& size, float cornerRadius, int segments = 8, int subdivisions = 1);
     /// Axis along Y. Islands: the side, then the top and bottom caps.
-    static Mesh Cylinder(float radius, float height, int segments = 24, bool caps = true, int subdivisions = 1);
+    static Mesh Cylinder(float radius, float height, int segments = 24, bool caps = true,
+                         int subdivisions = 1);
     /// Longitude along U, latitude along V, one island.
     static Mesh Sphere(float radius, int segments = 24, int rings = 12);
     /// In the XZ plane facing +Y; X along U and Z along V, one island stretched over the texture.

@@ -8,11 +8,12 @@
 
 namespace Engine {
 
-ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, const Color& reference, float tolerance)
+ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, const Color& reference,
+                             float tolerance)
     : _width(mask.Width()), _height(mask.Height()), _reference(reference), _tolerance(tolerance) {
     if (downsampleSteps < 0 || downsampleSteps > MaxDownsampleSteps) {
-        Log::Warning("ChangeCounter: " + std::to_string(downsampleSteps) + " downsampling steps clamped to 0.." +
-                     std::to_string(MaxDownsampleSteps));
+        Log::Warning("ChangeCounter: " + std::to_string(downsampleSteps) +
+                     " downsampling steps clamped to 0.." + std::to_string(MaxDownsampleSteps));
     }
     _steps = std::clamp(downsampleSteps, 0, MaxDownsampleSteps);
     if (!std::isfinite(_tolerance) || _tolerance < 0.0f) {

@@ -27,7 +27,9 @@ struct ChangeCount {
     uint64_t differing = 0;
 
     /// differing / counted, 0 when nothing is counted.
-    float Ratio() const { return counted == 0 ? 0.0f : static_cast<float>(differing) / static_cast<float>(counted); }
+    float Ratio() const {
+        return counted == 0 ? 0.0f : static_cast<float>(differing) / static_cast<float>(counted);
+    }
     ChangeCount& operator+=(const ChangeCount& other) {
         counted += other.counted;
         differing += other.differing;

@@ -106,18 +106,22 @@ Barycentric ClosestOnTriangle(const RasterTriangle& t, double qx, double qy) {
 
 class SampleMaker {
 public:
-    explicit SampleMaker(const Mesh& mesh) : _mesh(mesh), _hasNormals(mesh.Normals().size() == mesh.VertexCount()) {}
+    explicit SampleMaker(const Mesh& mesh)
+        : _mesh(mesh), _hasNormals(mesh.Normals().size() == mesh.VertexCount()) {}
 
-    SurfaceSample Make(uint32_t texel, const RasterTriangle& t, const Barycentric& w, const Vector3& faceNormal) const {
+    SurfaceSample Make(uint32_t texel, const RasterTriangle& t, const Barycentric& w,
+                       const Vector3& faceNormal) const {
         const auto& positions = _mesh.Positions();
         SurfaceSample s;
         s.texel = texel;
-        s.point = Vector3(glm::dvec3(positions[t.vertex[0]]) * w.a + glm::dvec3(positions[t.vertex[1]]) * w.b +
-                          glm::dvec3(positions[t.vertex[2]]) * w.c);
+        s.point =
+            Vector3(glm::dvec3(positions[t.vertex[0]]) * w.a + glm::dvec3(positions[t.vertex[1]]) * w.b +
+                    glm::dvec3(positions[t.vertex[2]]) * w.c);
         s.normal = faceNormal;
         if (_hasNormals) {
             const auto& normals = _mesh.Normals();
-            Vector3 n = normals[t.vertex[0]] * static_cast<float>(w.a) + normals[t.vertex[1]] * static_cast<float>(w.b) +
+            Vector3 n = normals[t.vertex[0]] * static_cast<float>(w.a) +
+                        normals[t.vertex[1]] * static_cast<float>(w.b) +
                         normals[t.vertex[2]] * static_cast<float>(w.c);
             float length = glm::length(n);
             if (length > 1e-8f) s.normal = n / length;
@@ -134,8 +138,8 @@ private:
 
 MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh.Revision()) {
     if (width < 1 || height < 1 || width > MaxSize || height > MaxSize) {
-        Log::Error("MeshBake: size " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1.." +
-                   std::to_string(MaxSize));
+        Log::Error("MeshBake: size " + std::to_string(width) + " x " + std::to_string(height) +
+                   " is outside 1.." + std::to_string(MaxSize));
         return;
     }
     _coverage = CoverageMask(width, height);
@@ -276,7 +280,8 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
                 double d2 = cx * cx + cy * cy;
                 auto it = rims.find(static_cast<uint32_t>(texel));
                 if (it != rims.end() && it->second.distance2 <= d2) continue;
-                rims[static_cast<uint32_t>(texel)] = {d2, maker.Make(static_cast<uint32_t>(texel), tri, w, faceNormals[t])};
+                rims[static_cast<uint32_t>(texel)] = {
+                    d2, maker.Make(static_cast<uint32_t>(texel), tri, w, faceNormals[t])};
             }
         }
     }
@@ -286,7 +291,8 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
         _coverage.Set(texel);
         rimSamples.push_back(rim.sample);
     }
-    std::sort(rimSamples.begin(), rimSamples.end(), [](const auto& a, const auto& b) { return a.texel < b.texel; });
+    std::sort(rimSamples.begin(), rimSamples.end(),
+              [](const auto& a, const auto& b) { return a.texel < b.texel; });
     samples.insert(samples.end(), rimSamples.begin(), rimSamples.end());
 
     _points = SurfacePointGrid(samples);

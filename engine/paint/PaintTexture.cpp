@@ -106,8 +106,8 @@ bool PaintTexture::WritePng(const std::string& path) const {
     const size_t stride = static_cast<size_t>(_width) * 4;
     std::vector<uint8_t> flipped(_pixels.size());
     for (int y = 0; y < _height; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(y) * stride], &_pixels[static_cast<size_t>(_height - 1 - y) * stride],
-                    stride);
+        std::memcpy(&flipped[static_cast<size_t>(y) * stride],
+                    &_pixels[static_cast<size_t>(_height - 1 - y) * stride], stride);
     if (!stbi_write_png(path.c_str(), _width, _height, 4, flipped.data(), static_cast<int>(stride))) {
         Log::Error("PaintTexture: could not write " + path);
         return false;

@@ -28,7 +28,8 @@ struct SphereBrush {
     /// Stamps once; objectToWorld may rotate and scale non-uniformly (not project). Returns how many
     /// texels were blended and grows the texture's dirty rectangle around them. The bake must have
     /// the texture's size.
-    size_t Paint(PaintTexture& texture, const MeshBake& bake, const Matrix4& objectToWorld = Matrix4(1.0f)) const;
+    size_t Paint(PaintTexture& texture, const MeshBake& bake,
+                 const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 };
 
 } // namespace Engine

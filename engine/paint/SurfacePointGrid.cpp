@@ -25,7 +25,8 @@ uint32_t EncodeNormal(const Vector3& normal) {
         px = fx;
         py = fy;
     }
-    return static_cast<uint32_t>(ToUnorm16(px * 0.5f + 0.5f)) | (static_cast<uint32_t>(ToUnorm16(py * 0.5f + 0.5f)) << 16);
+    return static_cast<uint32_t>(ToUnorm16(px * 0.5f + 0.5f)) |
+           (static_cast<uint32_t>(ToUnorm16(py * 0.5f + 0.5f)) << 16);
 }
 
 Vector3 DecodeNormal(uint32_t packed) {

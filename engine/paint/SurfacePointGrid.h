@@ -48,13 +48,25 @@ public:
     template <class Visit>
     void ForEach(Visit&& visit) const;
 
+    /// For callers that filter points themselves, in bulk and without a branch per point: calls
+    /// visit(begin, end, cellBase) for every non-empty cell overlapping box, whose records are
+    /// [begin, end). A record's point is cellBase + Offset(record) * Step().
+    template <class Visit>
+    void ForEachCellInBox(const MeshBounds& box, Visit&& visit) const;
+    Vector3 Offset(size_t record) const {
+        const QuantizedPoint& q = _points[record];
+        return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)};
+    }
+    float Step() const { return _step; }
+
 private:
     struct QuantizedPoint {
         uint16_t x, y, z;
     };
 
     Vector3 CellBase(int x, int y, int z) const {
-        return _origin + Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * _cellSize;
+        return _origin +
+               Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * _cellSize;
     }
     Vector3 Decode(const Vector3& base, const QuantizedPoint& q) const {
         return base + Vector3(q.x, q.y, q.z) * _step;
@@ -72,7 +84,7 @@ private:
 };
 
 template <class Visit>
-void SurfacePointGrid::ForEachInBox(const MeshBounds& box, Visit&& visit) const {
+void SurfacePointGrid::ForEachCellInBox(const MeshBounds& box, Visit&& visit) const {
     if (IsEmpty() || !box.Intersects(_bounds)) return;
     int lo[3], hi[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -87,17 +99,21 @@ void SurfacePointGrid::ForEachInBox(const MeshBounds& box, Visit&& visit) const 
         for (int y = lo[1]; y <= hi[1]; ++y) {
             size_t row = (static_cast<size_t>(z) * _dims[1] + y) * _dims[0];
             for (int x = lo[0]; x <= hi[0]; ++x) {
-                size_t cell = row + x;
-                uint32_t begin = _cellStart[cell], end = _cellStart[cell + 1];
-                if (begin == end) continue;
-                Vector3 base = CellBase(x, y, z);
-                for (uint32_t r = begin; r < end; ++r) {
-                    Vector3 p = Decode(base, _points[r]);
-                    if (box.Contains(p)) visit(static_cast<size_t>(r), p);
-                }
+                uint32_t begin = _cellStart[row + x], end = _cellStart[row + x + 1];
+                if (begin != end) visit(begin, end, CellBase(x, y, z));
             }
         }
     }
+}
+
+template <class Visit>
+void SurfacePointGrid::ForEachInBox(const MeshBounds& box, Visit&& visit) const {
+    ForEachCellInBox(box, [&](uint32_t begin, uint32_t end, const Vector3& base) {
+        for (uint32_t r = begin; r < end; ++r) {
+            Vector3 p = Decode(base, _points[r]);
+            if (box.Contains(p)) visit(static_cast<size_t>(r), p);
+        }
+    });
 }
 
 template <class Visit>

@@ -1,5 +1,5 @@
-#include "engine/math/Rotation.h"
 #include "engine/mesh/Mesh.h"
+#include "engine/math/Rotation.h"
 #include "engine/mesh/MeshShapes.h"
 #include "engine/services/Log.h"
 
@@ -39,9 +39,9 @@ TEST_F(MeshRaycast, HitsTheNearestFaceFromEverySide) {
         uint32_t face;
     };
     const Case cases[] = {
-        {{10, 0.5f, 0.5f}, {-1, 0, 0}, 9, {1, 0, 0}, 0},  {{-10, 0.5f, -1}, {1, 0, 0}, 9, {-1, 0, 0}, 1},
-        {{0.2f, 10, 1}, {0, -1, 0}, 8, {0, 1, 0}, 2},     {{0.2f, -10, 1}, {0, 1, 0}, 8, {0, -1, 0}, 3},
-        {{-0.3f, 1, 10}, {0, 0, -1}, 7, {0, 0, 1}, 4},    {{-0.3f, 1, -10}, {0, 0, 1}, 7, {0, 0, -1}, 5},
+        {{10, 0.5f, 0.5f}, {-1, 0, 0}, 9, {1, 0, 0}, 0},    {{-10, 0.5f, -1}, {1, 0, 0}, 9, {-1, 0, 0}, 1},
+        {{0.2f, 10, 1}, {0, -1, 0}, 8, {0, 1, 0}, 2},       {{0.2f, -10, 1}, {0, 1, 0}, 8, {0, -1, 0}, 3},
+        {{-0.3f, 1, 10}, {0, 0, -1}, 7, {0, 0, 1}, 4},      {{-0.3f, 1, -10}, {0, 0, 1}, 7, {0, 0, -1}, 5},
         {{0.5f, 1.5f, -13}, {0, 0, 20}, 10, {0, 0, -1}, 5}, // unnormalised direction
     };
     for (const Case& c : cases) {
@@ -62,8 +62,9 @@ TEST_F(MeshRaycast, HitsTheNearestFaceFromEverySide) {
 
 TEST_F(MeshRaycast, PicksTheNearerOfTwoStackedQuads) {
     // Two parallel quads facing -Z at z = 5 and z = 2, listed far one first.
-    Mesh mesh({{-1, -1, 5}, {-1, 1, 5}, {1, 1, 5}, {1, -1, 5}, {-1, -1, 2}, {-1, 1, 2}, {1, 1, 2}, {1, -1, 2}},
-              {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    Mesh mesh(
+        {{-1, -1, 5}, {-1, 1, 5}, {1, 1, 5}, {1, -1, 5}, {-1, -1, 2}, {-1, 1, 2}, {1, 1, 2}, {1, -1, 2}},
+        {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
     std::optional<MeshRaycastHit> hit = mesh.Raycast({0.2f, 0.1f, 0}, {0, 0, 1});
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 2.0f, 1e-5f);

@@ -1,0 +1,136 @@
+// The cost of mesh texture painting: baking, stamping and counting. Run: build/release/PaintBench
+// Targets: bake 512 x 512 of ~2,000 triangles <= 20 ms at <= 16 bytes per covered texel; a stamp
+// of radius 5% of the object on 1024 x 1024 <= 0.1 ms and >= 50 x faster than testing every
+// texel; a recount of 1024 x 1024 with 6 downsampling steps <= 2 ms.
+#include "engine/mesh/MeshShapes.h"
+#include "engine/paint/ChangeCounter.h"
+#include "engine/paint/MeshBake.h"
+#include "engine/paint/PaintTexture.h"
+#include "engine/paint/SphereBrush.h"
+#include "engine/services/Log.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+using namespace Engine;
+
+// 48 x 22 sphere: 2,016 triangles, one island over the whole texture.
+Mesh BenchSphere() {
+    return MeshShapes::Sphere(0.5f, 48, 22);
+}
+
+// A cushion of about 2,000 triangles whose six islands leave much of the texture uncovered.
+Mesh BenchCushion() {
+    return MeshShapes::RoundedBox({1.0f, 0.35f, 0.8f}, 0.12f, 8, 3);
+}
+
+void Bake(benchmark::State& state, Mesh (*make)()) {
+    Log::SetEcho(false);
+    Mesh mesh = make();
+    size_t covered = 0, bytes = 0;
+    for (auto _ : state) {
+        MeshBake bake(mesh, 512, 512);
+        covered = bake.CoveredTexels();
+        bytes = bake.ByteSize();
+        benchmark::DoNotOptimize(covered);
+    }
+    state.counters["triangles"] = static_cast<double>(mesh.TriangleCount());
+    state.counters["covered"] = static_cast<double>(covered);
+    state.counters["bytes_per_texel"] = static_cast<double>(bytes) / static_cast<double>(covered);
+}
+BENCHMARK_CAPTURE(Bake, sphere_512, BenchSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bake, cushion_512, BenchCushion)->Unit(benchmark::kMillisecond);
+
+// Stamps at surface points spread over the object, under a moved, turned, stretched transform.
+struct StampSetup {
+    Mesh mesh = BenchSphere();
+    MeshBake bake{mesh, 1024, 1024};
+    PaintTexture texture{1024, 1024};
+    Matrix4 objectToWorld = glm::translate(Matrix4(1.0f), Vector3(2, 1, -3)) *
+                            glm::rotate(Matrix4(1.0f), 0.7f, Vector3(0.3f, 1, 0.2f)) *
+                            glm::scale(Matrix4(1.0f), Vector3(1.2f, 0.9f, 1.1f));
+    std::vector<Vector3> centres;
+    float radius = 0.05f; // the sphere is about 1 wide
+
+    StampSetup() {
+        for (int i = 0; i < 64; ++i) {
+            Vector3 direction =
+                glm::normalize(Vector3(std::sin(i * 2.4f), std::cos(i * 1.7f), std::sin(i * 0.9f + 1)));
+            centres.push_back(Vector3(objectToWorld * Vector4(direction * 0.5f, 1.0f)));
+        }
+    }
+};
+
+void StampIndexed(benchmark::State& state) {
+    Log::SetEcho(false);
+    StampSetup setup;
+    size_t i = 0, painted = 0;
+    for (auto _ : state) {
+        SphereBrush brush{setup.centres[i++ % setup.centres.size()], setup.radius, Color::Red(), 0.5f, 0.5f};
+        painted += brush.Paint(setup.texture, setup.bake, setup.objectToWorld);
+    }
+    state.counters["texels_per_stamp"] =
+        static_cast<double>(painted) / static_cast<double>(state.iterations());
+    state.counters["covered"] = static_cast<double>(setup.bake.CoveredTexels());
+}
+BENCHMARK(StampIndexed)->Unit(benchmark::kMicrosecond);
+
+// The same stamp testing every baked texel: what the grid saves.
+void StampBruteForce(benchmark::State& state) {
+    Log::SetEcho(false);
+    StampSetup setup;
+    const SurfacePointGrid& points = setup.bake.Points();
+    uint8_t* pixels = setup.texture.MutableData();
+    glm::mat3 linear(setup.objectToWorld);
+    Vector3 translation(setup.objectToWorld[3]);
+    size_t i = 0, painted = 0;
+    for (auto _ : state) {
+        SphereBrush brush{setup.centres[i++ % setup.centres.size()], setup.radius, Color::Red(), 0.5f, 0.5f};
+        const float radius2 = brush.radius * brush.radius;
+        points.ForEach([&](size_t record, const Vector3& point) {
+            Vector3 offset = linear * point + translation - brush.center;
+            float distance2 = glm::dot(offset, offset);
+            if (distance2 > radius2) return;
+            float weight = brush.opacity * brush.Falloff(std::sqrt(distance2));
+            uint8_t* rgba = pixels + static_cast<size_t>(points.Texel(record)) * 4;
+            rgba[1] = static_cast<uint8_t>(rgba[1] * (1.0f - weight) + 0.5f);
+            ++painted;
+        });
+    }
+    benchmark::DoNotOptimize(pixels);
+    state.counters["texels_per_stamp"] =
+        static_cast<double>(painted) / static_cast<double>(state.iterations());
+}
+BENCHMARK(StampBruteForce)->Unit(benchmark::kMicrosecond);
+
+void Recount(benchmark::State& state, Mesh (*make)()) {
+    Log::SetEcho(false);
+    Mesh mesh = make();
+    MeshBake bake(mesh, 1024, 1024);
+    ChangeCounter counter(bake.Coverage(), 6);
+    PaintTexture texture(1024, 1024);
+    SphereBrush brush{{0.2f, 0.1f, 0.3f}, 0.4f, Color::Blue()};
+    brush.Paint(texture, bake);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(counter.Recount(texture));
+    state.counters["masked"] = static_cast<double>(bake.Coverage().CoveredCount());
+    state.counters["ratio"] = counter.PaintedRatio();
+}
+BENCHMARK_CAPTURE(Recount, sphere_1024_6steps, BenchSphere)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Recount, cushion_1024_6steps, BenchCushion)->Unit(benchmark::kMicrosecond);
+
+void RecountFullResolution(benchmark::State& state) {
+    Log::SetEcho(false);
+    MeshBake bake(BenchSphere(), 1024, 1024);
+    ChangeCounter counter(bake.Coverage(), 0);
+    PaintTexture texture(1024, 1024);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(counter.Recount(texture));
+}
+BENCHMARK(RecountFullResolution)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,56 @@
+#include "engine/data/ContentValidator.h"
+
+#include "engine/core/Scene.h"
+#include "engine/data/Assets.h"
+#include "engine/data/ContentReader.h"
+#include "engine/data/SceneCatalog.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Engine {
+
+std::vector<std::string> ContentValidator::ValidateAll() {
+    std::vector<std::string> problems;
+    SceneCatalog catalog;
+    catalog.Load(&problems);
+
+    fs::path root(Assets::ContentRoot());
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it->is_regular_file() && it->path().extension() == ".json") {
+            files.push_back(fs::relative(it->path(), root, error).generic_string());
+        }
+    }
+    if (error) problems.push_back(Assets::ContentRoot() + ": cannot list the content folder: " + error.message());
+    std::sort(files.begin(), files.end());
+
+    for (const std::string& file : files) {
+        if (file == "game.json") continue;
+        if (file.rfind("scenes/", 0) == 0) {
+            std::string name = fs::path(file).stem().string();
+            if (!catalog.Contains(name)) {
+                problems.push_back(file + ": the scene \"" + name + "\" is not listed in game.json, so it can never load");
+            }
+            nlohmann::json document = ContentReader::ParseFile(Assets::FullPath(file), file, problems);
+            if (!document.is_null()) {
+                ContentReader::Result result = ContentReader::ReadObjects(document, file);
+                problems.insert(problems.end(), result.errors.begin(), result.errors.end());
+            }
+            continue;
+        }
+        Assets::Load(file, &problems);
+    }
+    for (const std::string& name : catalog.Scenes()) {
+        if (!fs::exists(root / SceneCatalog::ScenePath(name), error)) {
+            problems.push_back("game.json: the scene \"" + name + "\" has no file " + SceneCatalog::ScenePath(name));
+        }
+    }
+    return problems;
+}
+
+} // namespace Engine

@@ -1,0 +1,32 @@
+#include "engine/physics/ColliderRegistry.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+std::vector<Collider*>& Storage() {
+    // Never freed, so colliders that outlive static destruction can still take themselves out.
+    static auto* colliders = new std::vector<Collider*>();
+    return *colliders;
+}
+} // namespace
+
+void ColliderRegistry::Add(Collider& collider) {
+    auto& colliders = Storage();
+    if (std::find(colliders.begin(), colliders.end(), &collider) == colliders.end())
+        colliders.push_back(&collider);
+}
+
+void ColliderRegistry::Remove(Collider& collider) {
+    // Erasing in place keeps the enable order, which decides ties between equal hits.
+    auto& colliders = Storage();
+    auto found = std::find(colliders.begin(), colliders.end(), &collider);
+    if (found != colliders.end()) colliders.erase(found);
+}
+
+const std::vector<Collider*>& ColliderRegistry::Live() {
+    return Storage();
+}
+
+} // namespace Engine

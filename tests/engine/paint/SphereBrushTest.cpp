@@ -1,0 +1,245 @@
+#include "engine/paint/SphereBrush.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Rotation.h"
+#include "engine/mesh/MeshShapes.h"
+#include "engine/paint/MeshBake.h"
+#include "engine/paint/PaintTexture.h"
+#include "engine/services/Log.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace Engine;
+
+namespace {
+
+class SphereBrushTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::ClearEntries();
+    }
+};
+
+using PaintSphereBrush = SphereBrushTest;
+
+Matrix4 Trs(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    return glm::translate(Matrix4(1.0f), position) * glm::mat4_cast(rotation) *
+           glm::scale(Matrix4(1.0f), scale);
+}
+
+bool IsWhite(const PaintTexture& texture, uint32_t texel) {
+    const uint8_t* p = texture.Data() + static_cast<size_t>(texel) * 4;
+    return p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
+}
+
+std::set<uint32_t> ChangedTexels(const PaintTexture& texture) {
+    std::set<uint32_t> changed;
+    for (uint32_t t = 0; t < texture.TexelCount(); ++t)
+        if (!IsWhite(texture, t)) changed.insert(t);
+    return changed;
+}
+
+// The texels a stamp should paint, by testing every baked point in world space.
+std::set<uint32_t> TexelsWithin(const MeshBake& bake, const Matrix4& objectToWorld, const Vector3& centre,
+                                float radius) {
+    std::set<uint32_t> inside;
+    bake.Points().ForEach([&](size_t record, const Vector3& point) {
+        Vector3 world(objectToWorld * Vector4(point, 1.0f));
+        if (glm::length(world - centre) <= radius) inside.insert(bake.Points().Texel(record));
+    });
+    return inside;
+}
+
+} // namespace
+
+TEST_F(PaintSphereBrush, StampOnAPlanePaintsADiscOfTheExpectedArea) {
+    // 2 x 2 plane on 256 x 256 texels: the island spans 256 * (1 - 2 gutter) texels for 2 metres.
+    const int size = 256;
+    const float metresPerTexel = 2.0f / (size * (1.0f - 2.0f * MeshShapes::UvGutter));
+    MeshBake bake(MeshShapes::Plane({2, 2}), size, size);
+    struct Case {
+        Vector3 centre;
+        float radius;
+    };
+    for (Case c :
+         {Case{{0, 0, 0}, 0.5f}, Case{{0.31f, 0.05f, -0.27f}, 0.2f}, Case{{-0.4f, -0.1f, 0.4f}, 0.33f}}) {
+        PaintTexture texture(size, size);
+        SphereBrush brush{c.centre, c.radius, Color::Red()};
+        size_t painted = brush.Paint(texture, bake);
+        // The disc cut from the sphere by the plane, in texels, give or take the rim's rounding.
+        float discRadius = std::sqrt(c.radius * c.radius - c.centre.y * c.centre.y) / metresPerTexel;
+        float expected = Mathf::Pi * discRadius * discRadius;
+        float rim = 2.0f * Mathf::Pi * discRadius;
+        EXPECT_NEAR(static_cast<float>(painted), expected, 0.5f * rim) << c.radius;
+        EXPECT_EQ(ChangedTexels(texture), TexelsWithin(bake, Matrix4(1.0f), c.centre, c.radius));
+        EXPECT_EQ(ChangedTexels(texture).size(), painted);
+    }
+}
+
+TEST_F(PaintSphereBrush, PaintsExactlyTheTexelsInsideUnderAnyTransform) {
+    Mesh mesh = MeshShapes::RoundedBox({1.0f, 0.4f, 0.8f}, 0.1f, 6);
+    MeshBake bake(mesh, 256, 256);
+    struct Case {
+        const char* name;
+        Matrix4 objectToWorld;
+        Vector3 centre;
+        float radius;
+    };
+    const Case cases[] = {
+        {"identity", Matrix4(1.0f), {0.5f, 0.1f, 0.2f}, 0.25f},
+        {"moved", Trs({5, -2, 3}, IdentityRotation(), Vector3(1)), {5.5f, -1.9f, 3.2f}, 0.25f},
+        {"turned", Trs({0, 0, 0}, Rotation::Euler(30, 70, -20), Vector3(1)), {0.1f, 0.45f, 0.3f}, 0.3f},
+        {"stretched", Trs({1, 0, 0}, IdentityRotation(), {3, 0.5f, 1}), {2.5f, 0.1f, 0.1f}, 0.4f},
+        {"all at once",
+         Trs({-2, 1, 4}, Rotation::Euler(-40, 15, 60), {0.5f, 2.0f, 1.5f}),
+         {-2.2f, 1.3f, 4.4f},
+         0.3f},
+        {"mirrored", Trs({0, 0, 0}, IdentityRotation(), {-1, 1, 1}), {-0.5f, 0.1f, 0.2f}, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintTexture texture(256, 256);
+        SphereBrush brush{c.centre, c.radius, Color::Blue()};
+        size_t painted = brush.Paint(texture, bake, c.objectToWorld);
+        std::set<uint32_t> expected = TexelsWithin(bake, c.objectToWorld, c.centre, c.radius);
+        EXPECT_GT(expected.size(), 100u);
+        EXPECT_EQ(painted, expected.size());
+        EXPECT_EQ(ChangedTexels(texture), expected);
+    }
+}
+
+TEST_F(PaintSphereBrush, FollowsTheObjectWhenItMoves) {
+    MeshBake bake(MeshShapes::Plane({2, 2}), 128, 128);
+    SphereBrush brush{{0.3f, 0, 0.2f}, 0.3f, Color::Red()};
+    PaintTexture reference(128, 128);
+    brush.Paint(reference, bake);
+    std::set<uint32_t> atRest = ChangedTexels(reference);
+
+    // Moving the object and the brush together paints the same texels...
+    Matrix4 moved = Trs({4, 1, -3}, Rotation::Euler(90, 0, 0), Vector3(1));
+    SphereBrush follow = brush;
+    follow.center = Vector3(moved * Vector4(brush.center, 1.0f));
+    PaintTexture texture(128, 128);
+    follow.Paint(texture, bake, moved);
+    EXPECT_EQ(ChangedTexels(texture), atRest);
+
+    // ...while the brush left behind misses the moved plane.
+    PaintTexture missed(128, 128);
+    EXPECT_EQ(brush.Paint(missed, bake, moved), 0u);
+
+    // Stretching the plane twice along X halves the disc's width in texels.
+    PaintTexture stretched(128, 128);
+    SphereBrush atCentre{{0, 0, 0}, 0.5f, Color::Red()};
+    size_t plain = atCentre.Paint(reference, bake);
+    size_t half = atCentre.Paint(stretched, bake, Trs({0, 0, 0}, IdentityRotation(), {2, 1, 1}));
+    EXPECT_NEAR(static_cast<float>(half), plain * 0.5f, plain * 0.05f);
+    for (uint32_t texel : ChangedTexels(stretched)) {
+        float u = ((texel % 128) + 0.5f) / 128.0f;
+        float x = ((u - MeshShapes::UvGutter) / (1 - 2 * MeshShapes::UvGutter) - 0.5f) * 2.0f;
+        EXPECT_LE(std::fabs(x), 0.25f + 2.0f / 128.0f);
+    }
+}
+
+TEST_F(PaintSphereBrush, StampOnOneFaceLeavesTheOppositeFaceAlone) {
+    Mesh box = MeshShapes::Box({1, 1, 1});
+    MeshBake bake(box, 128, 128);
+    PaintTexture texture(128, 128);
+    // Wide enough to wrap onto the four side faces, not to reach z = -0.5.
+    SphereBrush brush{{0, 0, 0.5f}, 0.9f, Color::Green()};
+    ASSERT_GT(brush.Paint(texture, bake), 0u);
+    size_t front = 0, sides = 0;
+    bake.Points().ForEach([&](size_t record, const Vector3& point) {
+        bool white = IsWhite(texture, bake.Points().Texel(record));
+        if (point.z < -0.499f) {
+            EXPECT_TRUE(white) << point.x << "," << point.y;
+        }
+        if (point.z > 0.499f && !white) ++front;
+        if (std::fabs(point.z) < 0.49f && !white) ++sides;
+    });
+    EXPECT_GT(front, 0u);
+    EXPECT_GT(sides, 0u);
+}
+
+TEST_F(PaintSphereBrush, FalloffIsFullInsideHardnessAndSmoothToTheRadius) {
+    SphereBrush hard{{0, 0, 0}, 2.0f};
+    EXPECT_EQ(hard.Falloff(0.0f), 1.0f);
+    EXPECT_EQ(hard.Falloff(2.0f), 1.0f);
+    EXPECT_EQ(hard.Falloff(2.001f), 0.0f);
+
+    SphereBrush soft{{0, 0, 0}, 2.0f};
+    soft.hardness = 0.5f;
+    struct Case {
+        float distance, falloff;
+    };
+    for (Case c : {Case{0.0f, 1.0f}, Case{1.0f, 1.0f}, Case{1.5f, 0.5f}, Case{1.25f, 0.84375f},
+                   Case{2.0f, 0.0f}, Case{3.0f, 0.0f}}) {
+        EXPECT_NEAR(soft.Falloff(c.distance), c.falloff, 1e-5f) << c.distance;
+    }
+    soft.hardness = 0.0f;
+    float previous = 1.0f;
+    for (float d = 0.0f; d <= 2.0f; d += 0.05f) {
+        EXPECT_LE(soft.Falloff(d), previous);
+        previous = soft.Falloff(d);
+    }
+}
+
+TEST_F(PaintSphereBrush, BlendsByOpacityTimesFalloff) {
+    MeshBake bake(MeshShapes::Plane({1, 1}), 64, 64);
+    PaintTexture texture(64, 64);
+    SphereBrush brush{{0, 0, 0}, 0.4f, Color(0, 0, 0, 1)};
+    brush.opacity = 0.5f;
+    brush.Paint(texture, bake);
+    EXPECT_EQ(PaintTexture::ToRgba8(texture.GetPixel(32, 32)), (std::array<uint8_t, 4>{128, 128, 128, 255}));
+    brush.Paint(texture, bake);
+    EXPECT_EQ(PaintTexture::ToRgba8(texture.GetPixel(32, 32)), (std::array<uint8_t, 4>{64, 64, 64, 255}));
+
+    // A soft brush fades: the centre darker than halfway out, which is darker than near the rim.
+    PaintTexture soft(64, 64);
+    SphereBrush fading{{0, 0, 0}, 0.4f, Color(0, 0, 0, 1)};
+    fading.hardness = 0.0f;
+    size_t painted = fading.Paint(soft, bake);
+    float centre = soft.GetPixel(32, 32).r, middle = soft.GetPixel(32 + 12, 32).r,
+          rim = soft.GetPixel(32 + 23, 32).r;
+    EXPECT_LT(centre, middle);
+    EXPECT_LT(middle, rim);
+    EXPECT_LT(rim, 1.0f);
+    EXPECT_GT(painted, 0u);
+
+    SphereBrush clear = brush;
+    clear.opacity = 0.0f;
+    EXPECT_EQ(clear.Paint(soft, bake), 0u);
+}
+
+TEST_F(PaintSphereBrush, DirtyRectangleBoundsThePaintedTexels) {
+    MeshBake bake(MeshShapes::Sphere(1.0f, 24, 12), 128, 128);
+    PaintTexture texture(128, 128);
+    SphereBrush brush{{0.6f, 0.7f, -0.4f}, 0.3f, Color::Red()};
+    ASSERT_GT(brush.Paint(texture, bake), 0u);
+    TexelRect expected;
+    for (uint32_t texel : ChangedTexels(texture))
+        expected.Include(static_cast<int>(texel % 128), static_cast<int>(texel / 128));
+    EXPECT_EQ(texture.DirtyRect(), expected);
+
+    texture.ClearDirty();
+    SphereBrush far{{9, 9, 9}, 0.3f, Color::Red()};
+    EXPECT_EQ(far.Paint(texture, bake), 0u);
+    EXPECT_FALSE(texture.IsDirty());
+}
+
+TEST_F(PaintSphereBrush, RefusesMismatchedOrDegenerateInput) {
+    MeshBake bake(MeshShapes::Plane({1, 1}), 64, 64);
+    PaintTexture wrongSize(32, 64);
+    SphereBrush brush{{0, 0, 0}, 0.4f, Color::Red()};
+    EXPECT_EQ(brush.Paint(wrongSize, bake), 0u);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
+
+    PaintTexture texture(64, 64);
+    EXPECT_EQ(brush.Paint(texture, bake, Trs({0, 0, 0}, IdentityRotation(), {1, 0, 1})), 0u);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 1u);
+    SphereBrush empty{{0, 0, 0}, 0.0f};
+    EXPECT_EQ(empty.Paint(texture, bake), 0u);
+    EXPECT_FALSE(texture.IsDirty());
+}

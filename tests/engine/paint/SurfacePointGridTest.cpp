@@ -1,0 +1,104 @@
+#include "engine/paint/SurfacePointGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+using namespace Engine;
+
+namespace {
+
+// Points on a sphere and on a plane beside it: a bulky and a flat part in one grid.
+std::vector<SurfaceSample> Samples(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss;
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<SurfaceSample> samples;
+    for (size_t i = 0; i < count; ++i) {
+        SurfaceSample s;
+        s.texel = static_cast<uint32_t>(i * 7 + 3);
+        if (i % 3 == 0) {
+            s.point = {3.0f + uniform(random), -1.0f, uniform(random) * 2.0f};
+            s.normal = {0, 1, 0};
+        } else {
+            Vector3 d = glm::normalize(Vector3(gauss(random), gauss(random), gauss(random)));
+            s.point = d * 1.5f;
+            s.normal = d;
+        }
+        samples.push_back(s);
+    }
+    return samples;
+}
+
+} // namespace
+
+TEST(PaintPointGrid, KeepsEveryRecordWithinPrecision) {
+    std::vector<SurfaceSample> samples = Samples(20000, 1);
+    SurfacePointGrid grid(samples);
+    ASSERT_EQ(grid.Size(), samples.size());
+    std::map<uint32_t, const SurfaceSample*> byTexel;
+    for (const SurfaceSample& s : samples)
+        byTexel[s.texel] = &s;
+
+    size_t visited = 0;
+    grid.ForEach([&](size_t record, const Vector3& point) {
+        ++visited;
+        const SurfaceSample* original = byTexel.at(grid.Texel(record));
+        EXPECT_LE(glm::length(point - original->point), grid.CellSize() * 2e-5f);
+        EXPECT_EQ(grid.Point(record), point);
+        glm::dvec3 n(grid.Normal(record)), o(original->normal);
+        double angle = std::atan2(glm::length(glm::cross(n, o)), glm::dot(n, o));
+        EXPECT_LT(angle, 0.01 * 3.14159 / 180.0);
+    });
+    EXPECT_EQ(visited, samples.size());
+    EXPECT_LE(grid.ByteSize(), samples.size() * 15);
+}
+
+TEST(PaintPointGrid, BoxQueriesFindExactlyThePointsInside) {
+    std::vector<SurfaceSample> samples = Samples(5000, 2);
+    SurfacePointGrid grid(samples);
+    std::vector<std::pair<size_t, Vector3>> all;
+    grid.ForEach([&](size_t record, const Vector3& point) { all.push_back({record, point}); });
+
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> centre(-2.5f, 4.5f), half(0.0f, 0.8f);
+    for (int query = 0; query < 200; ++query) {
+        MeshBounds box =
+            MeshBounds::FromCenterExtents({centre(random), centre(random) * 0.6f, centre(random) * 0.6f},
+                                          {half(random), half(random), half(random)});
+        std::set<size_t> expected, found;
+        for (const auto& [record, point] : all)
+            if (box.Contains(point)) expected.insert(record);
+        grid.ForEachInBox(box, [&](size_t record, const Vector3& point) {
+            EXPECT_TRUE(box.Contains(point));
+            EXPECT_TRUE(found.insert(record).second) << "visited twice";
+        });
+        EXPECT_EQ(found, expected);
+    }
+    // Far away and inverted boxes find nothing.
+    size_t calls = 0;
+    grid.ForEachInBox(MeshBounds({10, 10, 10}, {11, 11, 11}), [&](size_t, const Vector3&) { ++calls; });
+    grid.ForEachInBox(MeshBounds(), [&](size_t, const Vector3&) { ++calls; });
+    EXPECT_EQ(calls, 0u);
+}
+
+TEST(PaintPointGrid, HandlesEmptyAndDegenerateInput) {
+    SurfacePointGrid empty(std::vector<SurfaceSample>{});
+    size_t calls = 0;
+    empty.ForEach([&](size_t, const Vector3&) { ++calls; });
+    empty.ForEachInBox(MeshBounds({-1, -1, -1}, {1, 1, 1}), [&](size_t, const Vector3&) { ++calls; });
+    EXPECT_EQ(calls, 0u);
+
+    std::vector<SurfaceSample> same(10, SurfaceSample{0, {1, 2, 3}, {0, 0, -1}});
+    for (size_t i = 0; i < same.size(); ++i)
+        same[i].texel = static_cast<uint32_t>(i);
+    SurfacePointGrid grid(same);
+    grid.ForEachInBox(MeshBounds({1, 2, 3}, {1, 2, 3}), [&](size_t record, const Vector3& point) {
+        ++calls;
+        EXPECT_EQ(point, Vector3(1, 2, 3));
+        EXPECT_NEAR(grid.Normal(record).z, -1.0f, 1e-6f);
+    });
+    EXPECT_EQ(calls, same.size());
+}

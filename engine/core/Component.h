@@ -19,9 +19,6 @@ namespace Engine {
 class SceneObject;
 class Transform;
 struct TypeInfo;
-/// What a type's `static void Describe(TypeBuilder<T>&)` registers (engine/core/TypeInfo.h).
-template <class T>
-class TypeBuilder;
 
 class Component : public Object {
 public:

@@ -7,6 +7,10 @@
 
 namespace Engine {
 
+/// What a type's `static void Describe(TypeBuilder<T>&)` registers (engine/core/TypeInfo.h).
+template <class T>
+class TypeBuilder;
+
 class Object {
 public:
     Object();

@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/services/Log.h"
+#include "engine/services/Social.h"
 
 #include <cmath>
 
@@ -87,6 +88,8 @@ void Runtime::Step(double unscaledDelta) {
     _clock.delta = unscaledDelta * _clock.timeScale;
     _clock.now += _clock.delta;
 
+    // Platform callbacks (the social layer's) arrive on the main thread at the frame's start.
+    Social::Tick();
     RunHooks(FramePhase::FrameStart);
     _lifecycle.RunPendingStarts();
 

@@ -7,6 +7,7 @@
 #include "engine/services/Log.h"
 #include "engine/time/Time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {
@@ -16,6 +17,8 @@ TypeRegistration<Animator, Component> registration;
 
 // Bounds a chain of timed exits in one update, so zero-length cycles cannot hang a frame.
 constexpr int MaxTimedExitsPerUpdate = 8;
+// Frame lengths summed in float may fall a hair short of a state's end; that counts as the end.
+constexpr float EndSlack = 1e-5f;
 } // namespace
 
 void Animator::Describe(TypeBuilder<Animator>& type) {
@@ -24,7 +27,9 @@ void Animator::Describe(TypeBuilder<Animator>& type) {
         .Field("blendDuration", &Animator::blendDuration);
 }
 
-std::string Animator::Where() const { return IsAttached() ? GetSceneObject().Path() : std::string("?"); }
+std::string Animator::Where() const {
+    return IsAttached() ? GetSceneObject().Path() : std::string("?");
+}
 
 void Animator::WarnOnce(const std::string& message) {
     if (_warned.insert(message).second) Log::Warning(message);
@@ -56,8 +61,10 @@ float Animator::NormalizedTime() const {
 
 void Animator::SetBool(std::string_view name, bool value) {
     auto it = _bools.find(name);
-    if (it == _bools.end()) _bools.emplace(std::string(name), value);
-    else it->second = value;
+    if (it == _bools.end())
+        _bools.emplace(std::string(name), value);
+    else
+        it->second = value;
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -74,7 +81,9 @@ void Animator::ResetTrigger(std::string_view name) {
     if (it != _triggers.end()) _triggers.erase(it);
 }
 
-bool Animator::IsTriggerSet(std::string_view name) const { return _triggers.find(name) != _triggers.end(); }
+bool Animator::IsTriggerSet(std::string_view name) const {
+    return _triggers.find(name) != _triggers.end();
+}
 
 void Animator::OnStart() {
     if (!_entered) EnterDefault();
@@ -84,8 +93,8 @@ void Animator::EnterDefault() {
     if (states.empty()) return;
     const AnimatorState* state = defaultState.empty() ? &states.front() : FindState(defaultState);
     if (!state) {
-        WarnOnce("Animator on '" + Where() + "': no default state named '" + defaultState + "'; starting in '" +
-                 states.front().name + "'.");
+        WarnOnce("Animator on '" + Where() + "': no default state named '" + defaultState +
+                 "'; starting in '" + states.front().name + "'.");
         state = &states.front();
     }
     Enter(*state);
@@ -109,8 +118,8 @@ const AnimatorTransition* Animator::ReadyTransition(const AnimatorState& state) 
         if (!transition.trigger.empty() && !IsTriggerSet(transition.trigger)) continue;
         if (!transition.parameter.empty() && GetBool(transition.parameter) != transition.value) continue;
         if (!FindState(transition.to)) {
-            WarnOnce("Animator on '" + Where() + "': state '" + state.name + "' has a transition to '" + transition.to +
-                     "', which is not a state.");
+            WarnOnce("Animator on '" + Where() + "': state '" + state.name + "' has a transition to '" +
+                     transition.to + "', which is not a state.");
             continue;
         }
         return &transition;
@@ -137,9 +146,10 @@ void Animator::OnUpdate() {
 void Animator::FollowTimedExits() {
     for (int hop = 0; hop < MaxTimedExitsPerUpdate; ++hop) {
         const AnimatorState* state = FindState(_current);
-        if (!state || !(state->duration > 0.0f) || _stateTime < state->duration) return;
+        if (!state || !(state->duration > 0.0f) || _stateTime + EndSlack < state->duration) return;
         if (state->next.empty()) {
-            if (state->loop) _stateTime = std::fmod(_stateTime, state->duration);
+            if (state->loop)
+                _stateTime = std::max(0.0f, std::fmod(_stateTime + EndSlack, state->duration) - EndSlack);
             return;
         }
         const AnimatorState* next = FindState(state->next);
@@ -149,7 +159,7 @@ void Animator::FollowTimedExits() {
             return;
         }
         // The time past the end carries into the next state, so chains keep their rhythm.
-        float over = _stateTime - state->duration;
+        float over = std::max(0.0f, _stateTime - state->duration);
         uint64_t entry = _entries + 1;
         Enter(*next);
         if (_entries == entry) _stateTime = over; // unless a handler played another state
@@ -164,7 +174,8 @@ void Animator::UpdatePose(float dt) {
     bool appliedIsZero = _appliedPosition == Vectors::Zero && _appliedRotation == IdentityRotation();
     if (targetIsZero && appliedIsZero) return; // animators without offsets never touch the transform
 
-    Quaternion targetRotation = targetEuler == Vectors::Zero ? IdentityRotation() : Rotation::Euler(targetEuler);
+    Quaternion targetRotation =
+        targetEuler == Vectors::Zero ? IdentityRotation() : Rotation::Euler(targetEuler);
     _blendTime += dt;
     float weight = blendDuration > 0.0f ? Mathf::Clamp01(_blendTime / blendDuration) : 1.0f;
     if (weight >= 1.0f) {

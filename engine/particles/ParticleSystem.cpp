@@ -15,8 +15,12 @@ namespace {
 TypeRegistration<ParticleSystem, Component> registration;
 
 constexpr float StandardGravity = 9.81f;
+// Frame lengths summed in float may fall a hair short of a cycle's end; that counts as the end.
+constexpr float EndSlack = 1e-5f;
 
-float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+float Finite(float value, float fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 } // namespace
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& type) {
@@ -43,15 +47,18 @@ std::vector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* system : Targets(withChildren)) system->PlaySelf();
+    for (ParticleSystem* system : Targets(withChildren))
+        system->PlaySelf();
 }
 
 void ParticleSystem::Stop(bool withChildren) {
-    for (ParticleSystem* system : Targets(withChildren)) system->StopSelf(false);
+    for (ParticleSystem* system : Targets(withChildren))
+        system->StopSelf(false);
 }
 
 void ParticleSystem::StopAndClear(bool withChildren) {
-    for (ParticleSystem* system : Targets(withChildren)) system->StopSelf(true);
+    for (ParticleSystem* system : Targets(withChildren))
+        system->StopSelf(true);
 }
 
 void ParticleSystem::PlaySelf() {
@@ -70,7 +77,9 @@ void ParticleSystem::StopSelf(bool clear) {
     if (clear) _particles.clear();
 }
 
-void ParticleSystem::OnEnable() { _awakePending = true; }
+void ParticleSystem::OnEnable() {
+    _awakePending = true;
+}
 
 void ParticleSystem::OnUpdate() {
     // Deferred to the first update so that fields set after adding the component still count.
@@ -107,9 +116,9 @@ void ParticleSystem::Simulate(float dt) {
     Emit(owed);
 
     _cycleTime += dt;
-    if (cycle > 0.0f && _cycleTime >= cycle) {
+    if (cycle > 0.0f && _cycleTime + EndSlack >= cycle) {
         if (looping) {
-            _cycleTime = std::fmod(_cycleTime, cycle);
+            _cycleTime = std::max(0.0f, std::fmod(_cycleTime + EndSlack, cycle) - EndSlack);
             _burstPending = true;
         } else {
             _playing = false;
@@ -128,7 +137,8 @@ void ParticleSystem::Emit(int count) {
     Vector3 origin = transform.Position();
     Quaternion rotation = transform.Rotation();
     _particles.reserve(_particles.size() + static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) EmitOne(origin, rotation);
+    for (int i = 0; i < count; ++i)
+        EmitOne(origin, rotation);
 }
 
 void ParticleSystem::EmitOne(const Vector3& origin, const Quaternion& rotation) {

@@ -8,9 +8,12 @@ MoveTween::MoveTween(Transform& target, const Vector3& to, float duration)
 void MoveTween::Apply(float progress) {
     Transform* target = _target.Get();
     if (!target) return;
-    if (progress <= 0.0f) target->SetPosition(_from);
-    else if (progress >= 1.0f) target->SetPosition(_to);
-    else target->SetPosition(_from + (_to - _from) * progress);
+    if (progress <= 0.0f)
+        target->SetPosition(_from);
+    else if (progress >= 1.0f)
+        target->SetPosition(_to);
+    else
+        target->SetPosition(_from + (_to - _from) * progress);
 }
 
 } // namespace Engine

@@ -25,7 +25,8 @@ ShakeTween::ShakeTween(Transform& target, float duration, float strength, int vi
     _path.push_back(Vectors::Zero);
     float angle = Random::Range(0.0f, 360.0f);
     for (int i = 1; i <= points; ++i) {
-        float size = fadeOut ? amplitude * (1.0f - static_cast<float>(i - 1) / static_cast<float>(points)) : amplitude;
+        float size =
+            fadeOut ? amplitude * (1.0f - static_cast<float>(i - 1) / static_cast<float>(points)) : amplitude;
         float radians = angle * Mathf::Deg2Rad;
         _path.emplace_back(std::cos(radians) * size, std::sin(radians) * size, 0.0f);
         angle += 180.0f + Random::Range(-spread, spread);

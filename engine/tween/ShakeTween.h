@@ -14,7 +14,8 @@ namespace Engine {
 
 class ShakeTween final : public Tween {
 public:
-    ShakeTween(Transform& target, float duration, float strength, int vibrato, float randomness, bool fadeOut);
+    ShakeTween(Transform& target, float duration, float strength, int vibrato, float randomness,
+               bool fadeOut);
 
 protected:
     bool IsTargetAlive() const override { return _target.IsAlive(); }

@@ -4,11 +4,16 @@
 #include "engine/services/Log.h"
 #include "engine/time/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
 
 namespace Engine {
+
+namespace {
+constexpr double EndSlack = 1e-6; // seconds
+}
 
 Tween::Tween(float duration)
     : _duration(std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f), _startFrame(Time::FrameCount()) {}
@@ -58,14 +63,15 @@ bool Tween::ApplyGuarded(float progress) {
     return false;
 }
 
-void Tween::Advance(float dt) {
+void Tween::Advance(double dt) {
     if (_state != State::Running) return;
     if (!IsTargetAlive()) {
         _state = State::Killed;
         return;
     }
-    _elapsed += std::isfinite(dt) ? std::max(0.0f, dt) : 0.0f;
-    if (_loops > 0 && _elapsed >= static_cast<double>(_duration) * _loops) {
+    _elapsed += std::isfinite(dt) ? std::max(0.0, dt) : 0.0;
+    // Frame lengths summed in floating point may fall a hair short of the end; that counts as there.
+    if (_loops > 0 && _elapsed + EndSlack >= static_cast<double>(_duration) * _loops) {
         Complete();
         return;
     }

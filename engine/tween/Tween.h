@@ -22,7 +22,7 @@ public:
     bool IsRunning() const { return _state == State::Running; }
 
     /// Moves the clock on by dt of game time; finishes the tween when its last loop ends.
-    void Advance(float dt);
+    void Advance(double dt);
     /// Jumps to the end state of the last loop, then runs the completion callbacks once.
     void Complete();
     /// Stops where it is, without callbacks.

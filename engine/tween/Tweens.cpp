@@ -3,7 +3,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/services/Log.h"
-#include "engine/time/Time.h"
 #include "engine/tween/MoveTween.h"
 #include "engine/tween/ShakeTween.h"
 #include "engine/tween/ValueTween.h"
@@ -24,12 +23,15 @@ std::vector<Tweens*>& Systems() {
 
 Runtime* RuntimeOrWarn(const char* what) {
     Runtime* runtime = Runtime::Current();
-    if (!runtime) Log::Warning(std::string("Tweens::") + what + ": no runtime is running; no tween is started.");
+    if (!runtime)
+        Log::Warning(std::string("Tweens::") + what + ": no runtime is running; no tween is started.");
     return runtime;
 }
 } // namespace
 
-Tweens::~Tweens() { std::erase(Systems(), this); }
+Tweens::~Tweens() {
+    std::erase(Systems(), this);
+}
 
 Tweens* Tweens::Current(bool create) {
     Runtime* runtime = Runtime::Current();
@@ -57,38 +59,44 @@ TweenHandle Tweens::Move(Transform& target, const Vector3& to, float duration) {
 }
 
 TweenHandle Tweens::Color(Object& owner, std::function<Engine::Color()> getter,
-                          std::function<void(Engine::Color)> setter, const Engine::Color& to, float duration) {
+                          std::function<void(Engine::Color)> setter, const Engine::Color& to,
+                          float duration) {
     if (!RuntimeOrWarn("Color")) return {};
     if (!getter || !setter) {
-        Log::Warning("Tweens::Color on '" + owner.Name() + "': a getter and a setter are needed; no tween is started.");
+        Log::Warning("Tweens::Color on '" + owner.Name() +
+                     "': a getter and a setter are needed; no tween is started.");
         return {};
     }
     try {
-        return Start(std::make_shared<ValueTween<Engine::Color>>(owner, std::move(getter), std::move(setter), to,
-                                                                 duration));
+        return Start(std::make_shared<ValueTween<Engine::Color>>(owner, std::move(getter), std::move(setter),
+                                                                 to, duration));
     } catch (const std::exception& error) {
-        Log::Error("Tweens::Color on '" + owner.Name() + "': reading the start value failed: " + error.what());
+        Log::Error("Tweens::Color on '" + owner.Name() +
+                   "': reading the start value failed: " + error.what());
     }
     return {};
 }
 
-TweenHandle Tweens::Float(Object& owner, std::function<float()> getter, std::function<void(float)> setter, float to,
-                          float duration) {
+TweenHandle Tweens::Float(Object& owner, std::function<float()> getter, std::function<void(float)> setter,
+                          float to, float duration) {
     if (!RuntimeOrWarn("Float")) return {};
     if (!getter || !setter) {
-        Log::Warning("Tweens::Float on '" + owner.Name() + "': a getter and a setter are needed; no tween is started.");
+        Log::Warning("Tweens::Float on '" + owner.Name() +
+                     "': a getter and a setter are needed; no tween is started.");
         return {};
     }
     try {
-        return Start(std::make_shared<ValueTween<float>>(owner, std::move(getter), std::move(setter), to, duration));
+        return Start(
+            std::make_shared<ValueTween<float>>(owner, std::move(getter), std::move(setter), to, duration));
     } catch (const std::exception& error) {
-        Log::Error("Tweens::Float on '" + owner.Name() + "': reading the start value failed: " + error.what());
+        Log::Error("Tweens::Float on '" + owner.Name() +
+                   "': reading the start value failed: " + error.what());
     }
     return {};
 }
 
-TweenHandle Tweens::ShakePosition(Transform& target, float duration, float strength, int vibrato, float randomness,
-                                  bool fadeOut) {
+TweenHandle Tweens::ShakePosition(Transform& target, float duration, float strength, int vibrato,
+                                  float randomness, bool fadeOut) {
     if (!RuntimeOrWarn("ShakePosition")) return {};
     auto tween = std::make_shared<ShakeTween>(target, duration, strength, vibrato, randomness, fadeOut);
     tween->SetEase(Ease::Linear);
@@ -100,12 +108,14 @@ void Tweens::CompleteAll() {
     if (!system) return;
     // Callbacks may start tweens (and so grow the list); complete the ones present now.
     std::vector<std::shared_ptr<Tween>> running = system->_tweens;
-    for (const auto& tween : running) tween->Complete();
+    for (const auto& tween : running)
+        tween->Complete();
 }
 
 void Tweens::KillAll() {
     if (Tweens* system = Current(false)) {
-        for (const auto& tween : system->_tweens) tween->Kill();
+        for (const auto& tween : system->_tweens)
+            tween->Kill();
     }
 }
 
@@ -125,13 +135,14 @@ size_t Tweens::KillAll(const Object& target) {
 size_t Tweens::ActiveCount() {
     Tweens* system = Current(false);
     if (!system) return 0;
-    return static_cast<size_t>(
-        std::count_if(system->_tweens.begin(), system->_tweens.end(), [](const auto& t) { return t->IsRunning(); }));
+    return static_cast<size_t>(std::count_if(system->_tweens.begin(), system->_tweens.end(),
+                                             [](const auto& t) { return t->IsRunning(); }));
 }
 
 void Tweens::Update() {
-    float dt = Time::DeltaTime();
-    int64_t frame = Time::FrameCount();
+    // The clock's own step, in double, so long tweens of short frames end on time.
+    double dt = _runtime->GetClock().delta;
+    int64_t frame = _runtime->GetClock().frame;
     // Tweens started by callbacks during this pass are appended past count and wait for the next
     // frame. Each one is held while it runs: a callback may grow the list.
     size_t count = _tweens.size();

@@ -31,10 +31,11 @@ public:
     static TweenHandle Move(Transform& target, const Vector3& to, float duration);
     /// Tweens a colour through accessors bound to owner (they may capture owner by pointer).
     static TweenHandle Color(Object& owner, std::function<Engine::Color()> getter,
-                             std::function<void(Engine::Color)> setter, const Engine::Color& to, float duration);
+                             std::function<void(Engine::Color)> setter, const Engine::Color& to,
+                             float duration);
     /// The same through member functions: Tweens::Color(text, &Text::Color, &Text::SetColor, ...).
     template <class O, class C, class G, class S>
-        requires std::is_base_of_v<Object, O> && std::is_base_of_v<C, O>
+    requires std::is_base_of_v<Object, O> && std::is_base_of_v<C, O>
     static TweenHandle Color(O& owner, G (C::*getter)() const, void (C::*setter)(S), const Engine::Color& to,
                              float duration) {
         C* self = &owner;

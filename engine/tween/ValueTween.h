@@ -28,8 +28,7 @@ template <class T>
 class ValueTween final : public Tween {
 public:
     ValueTween(Object& owner, std::function<T()> getter, std::function<void(T)> setter, T to, float duration)
-        : Tween(duration), _owner(owner), _setter(std::move(setter)), _from(getter()),
-          _to(std::move(to)) {}
+        : Tween(duration), _owner(owner), _setter(std::move(setter)), _from(getter()), _to(std::move(to)) {}
 
 protected:
     bool IsTargetAlive() const override { return _owner.IsAlive(); }

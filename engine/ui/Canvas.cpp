@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/services/Log.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 
@@ -17,6 +18,13 @@ bool IsPositive(Vector2 size) {
 
 void Canvas::Describe(TypeBuilder<Canvas>& type) {
     type.Field("referenceResolution", &Canvas::referenceResolution).Field("sortOrder", &Canvas::sortOrder);
+}
+
+void Canvas::OnCreate() {
+    if (!dynamic_cast<RectTransform*>(&GetTransform())) {
+        Log::Warning("Canvas '" + Name() +
+                     "' is on an object without a RectTransform; nothing under it is laid out.");
+    }
 }
 
 Vector2 Canvas::ScreenSize() const {

@@ -1,7 +1,7 @@
 #pragma once
-// The root of a screen hierarchy. It fills the screen wherever it sits (a canvas under another
-// canvas is a separate screen layer, not laid out by its parent), and everything under it through
-// an unbroken chain of RectTransforms is laid out in it.
+// The root of a screen hierarchy, on an object with a RectTransform. It fills the screen wherever
+// it sits (a canvas under another canvas is a separate screen layer, not laid out by its parent),
+// and everything under it through an unbroken chain of RectTransforms is laid out in it.
 //
 // Units are reference pixels: the device screen divided by the scale factor, which fits the whole
 // reference resolution on the screen; the longer side of a screen of another shape gets the extra
@@ -31,6 +31,9 @@ public:
     float ScaleFactor() const;
     /// The canvas's extent in reference pixels, its lower-left corner at the origin.
     Vector2 Size() const;
+
+protected:
+    void OnCreate() override;
 
 private:
     Vector2 _screenSize{0.0f}; // zero: not reported yet

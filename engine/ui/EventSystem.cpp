@@ -215,7 +215,8 @@ void EventSystem::Down(PointerState& state, Vector2 point) {
     if (data.isDown) {
         // A lost release (the platform missed it): finish that press where the pointer was last.
         Log::Warning("EventSystem: pointer " + std::to_string(data.pointerId) +
-                     " went down again without a release; its previous press ends first.");
+                     " went down again without a release; its previous press ends first, without a click.");
+        data.eligibleForClick = false; // where it really went up is unknown
         Up(state, data.position);
     }
     MoveTo(state, point);

@@ -27,6 +27,10 @@
 //
 // Records. PointerEventData records live for the life of the runtime, one per pointer id (see
 // PointerEventData.h). Pointers are independent: several fingers can press and drag at once.
+//
+// Inconsistent input is logged as a warning and survived: a press of a pointer that is already
+// down first ends the earlier press (its up and end-drag, no click); a release of a pointer that
+// is not down is ignored.
 #include "engine/core/ObjectRegistry.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"

@@ -42,15 +42,33 @@ std::set<uint32_t> ChangedTexels(const PaintTexture& texture) {
     return changed;
 }
 
-// The texels a stamp should paint, by testing every baked point in world space.
-std::set<uint32_t> TexelsWithin(const MeshBake& bake, const Matrix4& objectToWorld, const Vector3& centre,
-                                float radius) {
-    std::set<uint32_t> inside;
+// The texels a stamp should paint, by testing every baked point in world space. Points within
+// float rounding of the radius may go either way, so they are listed apart.
+struct Expected {
+    std::set<uint32_t> inside, onRim;
+};
+
+Expected TexelsWithin(const MeshBake& bake, const Matrix4& objectToWorld, const Vector3& centre,
+                      float radius) {
+    Expected expected;
+    const float margin = radius * 1e-5f;
     bake.Points().ForEach([&](size_t record, const Vector3& point) {
-        Vector3 world(objectToWorld * Vector4(point, 1.0f));
-        if (glm::length(world - centre) <= radius) inside.insert(bake.Points().Texel(record));
+        float distance = glm::length(Vector3(objectToWorld * Vector4(point, 1.0f)) - centre);
+        if (distance <= radius - margin) {
+            expected.inside.insert(bake.Points().Texel(record));
+        } else if (distance <= radius + margin) {
+            expected.onRim.insert(bake.Points().Texel(record));
+        }
     });
-    return inside;
+    return expected;
+}
+
+void ExpectPainted(const std::set<uint32_t>& painted, const Expected& expected) {
+    for (uint32_t texel : expected.inside)
+        EXPECT_TRUE(painted.count(texel)) << "texel " << texel << " inside was not painted";
+    for (uint32_t texel : painted)
+        EXPECT_TRUE(expected.inside.count(texel) || expected.onRim.count(texel))
+            << "texel " << texel << " outside";
 }
 
 } // namespace
@@ -74,7 +92,7 @@ TEST_F(PaintSphereBrush, StampOnAPlanePaintsADiscOfTheExpectedArea) {
         float expected = Mathf::Pi * discRadius * discRadius;
         float rim = 2.0f * Mathf::Pi * discRadius;
         EXPECT_NEAR(static_cast<float>(painted), expected, 0.5f * rim) << c.radius;
-        EXPECT_EQ(ChangedTexels(texture), TexelsWithin(bake, Matrix4(1.0f), c.centre, c.radius));
+        ExpectPainted(ChangedTexels(texture), TexelsWithin(bake, Matrix4(1.0f), c.centre, c.radius));
         EXPECT_EQ(ChangedTexels(texture).size(), painted);
     }
 }
@@ -104,10 +122,10 @@ TEST_F(PaintSphereBrush, PaintsExactlyTheTexelsInsideUnderAnyTransform) {
         PaintTexture texture(256, 256);
         SphereBrush brush{c.centre, c.radius, Color::Blue()};
         size_t painted = brush.Paint(texture, bake, c.objectToWorld);
-        std::set<uint32_t> expected = TexelsWithin(bake, c.objectToWorld, c.centre, c.radius);
-        EXPECT_GT(expected.size(), 100u);
-        EXPECT_EQ(painted, expected.size());
-        EXPECT_EQ(ChangedTexels(texture), expected);
+        Expected expected = TexelsWithin(bake, c.objectToWorld, c.centre, c.radius);
+        EXPECT_GT(expected.inside.size(), 100u);
+        EXPECT_EQ(ChangedTexels(texture).size(), painted);
+        ExpectPainted(ChangedTexels(texture), expected);
     }
 }
 
@@ -116,7 +134,7 @@ TEST_F(PaintSphereBrush, FollowsTheObjectWhenItMoves) {
     SphereBrush brush{{0.3f, 0, 0.2f}, 0.3f, Color::Red()};
     PaintTexture reference(128, 128);
     brush.Paint(reference, bake);
-    std::set<uint32_t> atRest = ChangedTexels(reference);
+    ASSERT_GT(ChangedTexels(reference).size(), 100u);
 
     // Moving the object and the brush together paints the same texels...
     Matrix4 moved = Trs({4, 1, -3}, Rotation::Euler(90, 0, 0), Vector3(1));
@@ -124,7 +142,7 @@ TEST_F(PaintSphereBrush, FollowsTheObjectWhenItMoves) {
     follow.center = Vector3(moved * Vector4(brush.center, 1.0f));
     PaintTexture texture(128, 128);
     follow.Paint(texture, bake, moved);
-    EXPECT_EQ(ChangedTexels(texture), atRest);
+    ExpectPainted(ChangedTexels(texture), TexelsWithin(bake, Matrix4(1.0f), brush.center, brush.radius));
 
     // ...while the brush left behind misses the moved plane.
     PaintTexture missed(128, 128);

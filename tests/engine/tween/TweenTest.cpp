@@ -28,13 +28,15 @@ TypeRegistration<TweenSwatch, Component> swatchRegistration;
 
 ::testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
     if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
+           << expected.y << ", " << expected.z << ")";
 }
 
 ::testing::AssertionResult Near(const Color& actual, const Color& expected, float tolerance = 1e-5f) {
-    bool near = std::fabs(actual.r - expected.r) <= tolerance && std::fabs(actual.g - expected.g) <= tolerance &&
-                std::fabs(actual.b - expected.b) <= tolerance && std::fabs(actual.a - expected.a) <= tolerance;
+    bool near =
+        std::fabs(actual.r - expected.r) <= tolerance && std::fabs(actual.g - expected.g) <= tolerance &&
+        std::fabs(actual.b - expected.b) <= tolerance && std::fabs(actual.a - expected.a) <= tolerance;
     if (near) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual.ToString() << " is not " << expected.ToString();
 }
@@ -45,7 +47,8 @@ TweenHandle ColorTo(TweenSwatch& swatch, const Color& to, float duration) {
 
 TweenHandle LevelTo(TweenSwatch& swatch, float to, float duration) {
     return Tweens::Float(
-        swatch, [&swatch] { return swatch.level; }, [&swatch](float value) { swatch.level = value; }, to, duration);
+        swatch, [&swatch] { return swatch.level; }, [&swatch](float value) { swatch.level = value; }, to,
+        duration);
 }
 
 } // namespace
@@ -71,7 +74,8 @@ TEST_F(TweenTests, CompleteJumpsToTheEndStateAndRunsItsCallbacksOnce) {
              float level = o.GetComponent<TweenSwatch>()->level;
              return level == 3.0f ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << level;
          }},
-        {"shake", [](SceneObject& o) { return Tweens::ShakePosition(o.GetTransform(), 1.0f, 2.0f, 10, 90.0f, false); },
+        {"shake",
+         [](SceneObject& o) { return Tweens::ShakePosition(o.GetTransform(), 1.0f, 2.0f, 10, 90.0f, false); },
          [&](SceneObject& o) { return Near(o.GetTransform().LocalPosition(), start, 0.0f); }},
         {"colour yoyo of two loops",
          [](SceneObject& o) {
@@ -117,13 +121,14 @@ TEST_F(TweenTests, EasesShapeAMoveOverItsDuration) {
         float progress;
     };
     const Case cases[] = {
-        {std::nullopt, 0.5, 0.75f},     {Ease::OutQuad, 0.25, 0.4375f},  {Ease::Linear, 0.25, 0.25f},
+        {std::nullopt, 0.5, 0.75f},      {Ease::OutQuad, 0.25, 0.4375f},  {Ease::Linear, 0.25, 0.25f},
         {Ease::InOutQuad, 0.25, 0.125f}, {Ease::InOutQuad, 0.75, 0.875f}, {Ease::InQuad, 0.5, 0.25f},
     };
     const Vector3 from(1.0f, 1.0f, 1.0f);
     const Vector3 to(9.0f, -3.0f, 3.0f);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "ease " << (c.ease ? static_cast<int>(*c.ease) : -1) << " at " << c.elapsed);
+        SCOPED_TRACE(testing::Message()
+                     << "ease " << (c.ease ? static_cast<int>(*c.ease) : -1) << " at " << c.elapsed);
         Transform& transform = SceneObject::Create("Mover")->GetTransform();
         transform.SetPosition(from);
         TweenHandle handle = Tweens::Move(transform, to, 1.0f);
@@ -138,7 +143,8 @@ TEST_F(TweenTests, ATweenStartedDuringAFrameStartsCountingInTheNext) {
     SceneObject* object = SceneObject::Create("Mover");
     TweenHandle handle;
     object->AddComponent<Probe>()->onUpdate = [&](Probe& self) {
-        if (self.updates == 1) handle = Tweens::Move(self.GetTransform(), {4.0f, 0.0f, 0.0f}, 1.0f).SetEase(Ease::Linear);
+        if (self.updates == 1)
+            handle = Tweens::Move(self.GetTransform(), {4.0f, 0.0f, 0.0f}, 1.0f).SetEase(Ease::Linear);
     };
     Frame(0.5);
     EXPECT_TRUE(Near(object->GetTransform().Position(), Vectors::Zero, 0.0f));
@@ -201,9 +207,13 @@ TEST_F(TweenTests, CompleteAllEndsARunningShakeAtItsStartingPosition) {
     TweenSwatch* swatch = SceneObject::Create("Text")->AddComponent<TweenSwatch>();
 
     std::vector<std::string> completed;
-    Tweens::ShakePosition(shaken, 2.0f, 0.5f, 10, 90.0f, true).OnComplete([&] { completed.push_back("shake"); });
+    Tweens::ShakePosition(shaken, 2.0f, 0.5f, 10, 90.0f, true).OnComplete([&] {
+        completed.push_back("shake");
+    });
     Tweens::Move(moved, {0.0f, 5.0f, 0.0f}, 2.0f).OnComplete([&] { completed.push_back("move"); });
-    ColorTo(*swatch, Color::Blue(), 2.0f).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { completed.push_back("colour"); });
+    ColorTo(*swatch, Color::Blue(), 2.0f).SetLoops(-1, LoopType::Yoyo).OnComplete([&] {
+        completed.push_back("colour");
+    });
     runtime->Run(13, 0.02);
     ASSERT_GT(glm::length(shaken.LocalPosition() - start), 1e-3f) << "the shake should be under way";
     EXPECT_EQ(Tweens::ActiveCount(), 3u);
@@ -249,7 +259,8 @@ TEST_F(TweenTests, ShakeStaysInItsPlaneWithinStrengthFadesOutAndRepeatsWithTheSe
     Random::Seed(7);
     std::vector<Vector3> second = run();
     ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(Near(first[i] - start, second[i] - start, 0.0f));
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_TRUE(Near(first[i] - start, second[i] - start, 0.0f));
 }
 
 TEST_F(TweenTests, ATweenWhoseTargetIsDestroyedDiesQuietly) {
@@ -260,13 +271,18 @@ TEST_F(TweenTests, ATweenWhoseTargetIsDestroyedDiesQuietly) {
         bool completeAfter; // or let it run past its end
     };
     const Case cases[] = {
-        {"move, object destroyed", [](SceneObject& t, SceneObject&) { return Tweens::Move(t.GetTransform(), {1, 1, 1}, 0.5f); },
+        {"move, object destroyed",
+         [](SceneObject& t, SceneObject&) {
+             return Tweens::Move(t.GetTransform(), {1, 1, 1}, 0.5f);
+         },
          [](SceneObject& t) -> Object* { return &t; }, false},
         {"shake, object destroyed",
          [](SceneObject& t, SceneObject&) { return Tweens::ShakePosition(t.GetTransform(), 0.5f, 1.0f); },
          [](SceneObject& t) -> Object* { return &t; }, true},
         {"colour, owner component destroyed",
-         [](SceneObject& t, SceneObject&) { return ColorTo(*t.GetComponent<TweenSwatch>(), Color::Red(), 0.5f); },
+         [](SceneObject& t, SceneObject&) {
+             return ColorTo(*t.GetComponent<TweenSwatch>(), Color::Red(), 0.5f);
+         },
          [](SceneObject& t) -> Object* { return t.GetComponent<TweenSwatch>(); }, false},
         {"float owned by the destroyed object, writing elsewhere",
          [](SceneObject& t, SceneObject& other) {
@@ -313,7 +329,9 @@ TEST_F(TweenTests, TimeScaleZeroFreezesTweensAndTheyResumeWithTime) {
     Transform& transform = SceneObject::Create("Mover")->GetTransform();
     int completions = 0;
     TweenHandle handle =
-        Tweens::Move(transform, {4.0f, 0.0f, 0.0f}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+        Tweens::Move(transform, {4.0f, 0.0f, 0.0f}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+            ++completions;
+        });
     Frame(0.25);
     EXPECT_TRUE(Near(transform.Position(), {1.0f, 0.0f, 0.0f}));
     Time::SetTimeScale(0.0f);
@@ -403,8 +421,8 @@ TEST_F(TweenTests, KillStopsWhereItIsAndKillAllPicksTweensByTarget) {
 TEST_F(TweenTests, TheSystemGoesAwayWithItsRuntime) {
     auto token = std::make_shared<int>(1);
     std::weak_ptr<int> watch = token;
-    TweenHandle handle =
-        Tweens::Move(SceneObject::Create("Mover")->GetTransform(), {1.0f, 0.0f, 0.0f}, 10.0f).OnComplete([token] {});
+    TweenHandle handle = Tweens::Move(SceneObject::Create("Mover")->GetTransform(), {1.0f, 0.0f, 0.0f}, 10.0f)
+                             .OnComplete([token] {});
     token.reset();
     Frame();
     runtime.reset();
@@ -434,7 +452,9 @@ TEST_F(TweenTests, OddInputNeitherCrashesNorHangs) {
     TweenSwatch* swatch = SceneObject::Create("Text")->AddComponent<TweenSwatch>();
     Transform& transform = SceneObject::Create("Mover")->GetTransform();
 
-    EXPECT_FALSE(Tweens::Color(*swatch, nullptr, [](Color) {}, Color::Red(), 1.0f).IsActive());
+    EXPECT_FALSE(Tweens::Color(
+                     *swatch, nullptr, [](Color) {}, Color::Red(), 1.0f)
+                     .IsActive());
     EXPECT_TRUE(Log::Contains("a getter and a setter are needed"));
 
     // Durations of zero, below zero or not a number finish at the next frame, on the target.
@@ -442,7 +462,8 @@ TEST_F(TweenTests, OddInputNeitherCrashesNorHangs) {
     for (float duration : durations) {
         swatch->level = 0.0f;
         bool done = false;
-        TweenHandle handle = LevelTo(*swatch, 2.0f, duration).SetLoops(3, LoopType::Yoyo).OnComplete([&] { done = true; });
+        TweenHandle handle =
+            LevelTo(*swatch, 2.0f, duration).SetLoops(3, LoopType::Yoyo).OnComplete([&] { done = true; });
         Frame();
         EXPECT_TRUE(done) << duration;
         EXPECT_EQ(swatch->level, 2.0f) << duration;

@@ -4,6 +4,8 @@
 #include "engine/data/Assets.h"
 #include "engine/data/ContentValidator.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/Trace.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
@@ -24,11 +26,13 @@ struct Options {
     std::string settingsPath;
     std::string contentPath;
     std::string scene;
+    std::string script;
+    std::string trace;
     bool validateContent = false;
 };
 
 const char* Usage = "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
-                    "               [--scene NAME] [--validate-content]\n";
+                    "               [--scene NAME] [--script FILE] [--trace FILE] [--validate-content]\n";
 
 bool ParseNumber(const char* text, double& out) {
     char* end = nullptr;
@@ -65,10 +69,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 options.hasSeed = true;
                 options.seed = static_cast<uint64_t>(number);
             }
-        } else if (arg == "--settings" || arg == "--content" || arg == "--scene") {
+        } else if (arg == "--settings" || arg == "--content" || arg == "--scene" || arg == "--script" ||
+                   arg == "--trace") {
             const char* value = next();
             if (!value) return false;
-            (arg == "--settings" ? options.settingsPath : arg == "--content" ? options.contentPath : options.scene) = value;
+            std::string* target = arg == "--settings" ? &options.settingsPath
+                                  : arg == "--content" ? &options.contentPath
+                                  : arg == "--scene"   ? &options.scene
+                                  : arg == "--script"  ? &options.script
+                                                       : &options.trace;
+            *target = value;
         } else {
             std::fprintf(stderr, "velmora: unknown option %s\n%s", argv[i], Usage);
             return false;
@@ -103,7 +113,17 @@ int main(int argc, char** argv) {
 
     Engine::Runtime runtime;
     catalog.Attach(runtime);
+    Engine::Trace trace(runtime);
+    if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
     runtime.LoadScene(options.scene.empty() ? catalog.BootScene() : options.scene);
+
+    if (!options.script.empty()) {
+        Engine::ScenarioRunner runner(runtime, trace, options.dt);
+        runtime.Step(options.dt); // the first scene loads at the end of this frame
+        bool ok = runner.LoadFile(options.script) && runner.Run();
+        for (const std::string& error : runner.Errors()) std::fprintf(stderr, "%s\n", error.c_str());
+        return ok ? 0 : 1;
+    }
     runtime.Run(options.frames, options.dt);
 
     Engine::Log::Info("velmora: " + std::to_string(options.frames) + " frames of \"" + runtime.ActiveSceneName() +

@@ -204,6 +204,7 @@ void Runtime::InstallScene(std::unique_ptr<Scene> scene) {
         roots.push_back(root.get());
     }
     _lifecycle.Activate(roots);
+    SceneLoaded.Raise(_scene->Name());
     if (_afterFirstLoadPending) {
         _afterFirstLoadPending = false;
         RunStartupHooks(StartupPhase::AfterFirstSceneLoad);

@@ -4,6 +4,7 @@
 //   input; OnUpdate; timers; routines; tweens; OnLateUpdate; view;
 //   end of frame (deferred destruction, then a requested scene load).
 // There is one runtime at a time; Runtime::Current() is it.
+#include "engine/core/Event.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Ref.h"
 #include "engine/time/Clock.h"
@@ -52,6 +53,8 @@ public:
     /// Replaces the running scene now with one built elsewhere (tests, the scene loader).
     void ReplaceScene(std::unique_ptr<Scene> scene);
     void SetSceneBuilder(SceneBuilder builder) { _sceneBuilder = std::move(builder); }
+    /// Raised with the scene's name once a loaded scene has run its creation steps.
+    Event<std::string> SceneLoaded;
 
     /// Hooks that run once per runtime: before its first scene load and after it (after the
     /// scene's creation steps, before its first frame). Register before the first load.

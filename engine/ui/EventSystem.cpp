@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/physics/Physics.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -120,7 +122,9 @@ bool IsFinite(Vector2 point) {
 
 } // namespace
 
-EventSystem::EventSystem(Runtime& runtime) : _runtime(runtime) {}
+// By default a press that no element takes goes to the first collider under the main camera's ray.
+EventSystem::EventSystem(Runtime& runtime)
+    : _runtime(runtime), _worldPicker([](Vector2 point) { return Physics::PickFromScreen(point); }) {}
 
 EventSystem* EventSystem::Current() {
     return RuntimeLocal<EventSystem, FramePhase::Input>::Get();

@@ -1,0 +1,58 @@
+#include "engine/scenario/Trace.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Log.h"
+#include "engine/time/Time.h"
+
+namespace Engine {
+
+Trace::Trace(Runtime& runtime) : _runtime(runtime) {
+    Log::SetListener([this](const LogEntry& entry) {
+        Write("log", {{"level", LogLevelName(entry.level)}, {"text", entry.text}});
+    });
+    Analytics::SetListener([this](const AnalyticsEvent& event) {
+        Write("analytics", {{"status", ProgressionStatusName(event.status)}, {"name", event.name}});
+    });
+    _sceneSubscription = _runtime.SceneLoaded.Subscribe([this](const std::string& name) { Write("scene", {{"name", name}}); });
+}
+
+Trace::~Trace() {
+    Log::SetListener(nullptr);
+    Analytics::SetListener(nullptr);
+    _runtime.SceneLoaded.Unsubscribe(_sceneSubscription);
+}
+
+bool Trace::Open(const std::string& path) {
+    _file.open(path, std::ios::trunc);
+    if (!_file.is_open()) {
+        Log::Error("Trace: cannot write " + path);
+        return false;
+    }
+    for (const nlohmann::json& entry : _entries) _file << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    _file.flush();
+    return true;
+}
+
+void Trace::Write(const std::string& kind, nlohmann::json entry) {
+    if (_writing) return; // a log line written while recording must not recurse
+    _writing = true;
+    nlohmann::json line{{"frame", Time::FrameCount()}, {"time", Time::Now()}, {"kind", kind}};
+    for (auto it = entry.begin(); it != entry.end(); ++it) line[it.key()] = it.value();
+    if (_file.is_open()) {
+        _file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        _file.flush();
+    }
+    _entries.push_back(std::move(line));
+    _writing = false;
+}
+
+std::vector<nlohmann::json> Trace::OfKind(const std::string& kind) const {
+    std::vector<nlohmann::json> matches;
+    for (const nlohmann::json& entry : _entries) {
+        if (entry["kind"] == kind) matches.push_back(entry);
+    }
+    return matches;
+}
+
+} // namespace Engine

@@ -1,0 +1,39 @@
+#pragma once
+// The record of a scripted run: JSON lines of every log line, analytics event and scene load, and
+// what scripts ask to inspect, each with its frame number and game time. Kept in memory and,
+// when a file is given, written as it happens.
+#include "engine/core/Event.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Runtime;
+
+class Trace {
+public:
+    explicit Trace(Runtime& runtime);
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    /// Also writes every entry to this file; false (after logging) when it cannot be opened.
+    bool Open(const std::string& path);
+    /// Adds frame, time and kind to the entry and records it.
+    void Write(const std::string& kind, nlohmann::json entry);
+    const std::vector<nlohmann::json>& Entries() const { return _entries; }
+    /// Entries of one kind.
+    std::vector<nlohmann::json> OfKind(const std::string& kind) const;
+
+private:
+    Runtime& _runtime;
+    std::vector<nlohmann::json> _entries;
+    std::ofstream _file;
+    Subscription _sceneSubscription;
+    bool _writing = false;
+};
+
+} // namespace Engine

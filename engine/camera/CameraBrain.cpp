@@ -92,7 +92,9 @@ void CameraBrain::Follow(float deltaTime) {
     const Transform& targetTransform = target->GetTransform();
     Vector3 position = targetTransform.Position();
     Quaternion rotation = targetTransform.Rotation();
-    float fieldOfView = target->fieldOfView;
+    // Clamped here rather than by the camera, which would warn about it every frame.
+    float fieldOfView = std::isfinite(target->fieldOfView) ? Mathf::Clamp(target->fieldOfView, 1.0f, 179.0f)
+                                                           : camera->FieldOfView();
     if (_blending) {
         // The frame that sees the switch already counts: the switch happened during it.
         _blendElapsed += std::isfinite(deltaTime) ? std::max(0.0f, deltaTime) : 0.0f;

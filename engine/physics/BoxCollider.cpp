@@ -4,6 +4,8 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/physics/ShapeMath.h"
 
+#include <cmath>
+
 namespace Engine {
 
 namespace {
@@ -51,15 +53,19 @@ std::optional<Vector3> BoxCollider::ClosestPoint(const Vector3& point) const {
     Vector3 halfSize = glm::abs(size) * 0.5f;
     Vector3 offset = point - worldCenter;
     Vector3 nearest = worldCenter;
+    bool inside = true;
     for (int axis = 0; axis < 3; ++axis) {
         Vector3 column = Vector3(localToWorld[axis]);
         float scale = glm::length(column);
         if (!(scale > 0.0f)) continue; // flattened along this axis
         Vector3 direction = column / scale;
         float extent = halfSize[axis] * scale;
-        nearest += direction * glm::clamp(glm::dot(offset, direction), -extent, extent);
+        float along = glm::dot(offset, direction);
+        if (std::fabs(along) > extent) inside = false;
+        nearest += direction * glm::clamp(along, -extent, extent);
     }
-    return nearest;
+    // Rebuilding an inside point from its projections would drift by rounding; it is its own answer.
+    return inside ? point : nearest;
 }
 
 } // namespace Engine

@@ -104,6 +104,15 @@ TEST_F(PhysicsQueries, EnablingActivatingMovingAndDestroyingAreSeenByTheNextQuer
     EXPECT_EQ(Nearest(LayerMask::FromLayers({0})), "Plain");
 }
 
+TEST_F(PhysicsQueries, EqualHitsGoToTheColliderEnabledFirst) {
+    BoxCollider* first = MakeBox("First", {0, 0, 10});
+    MakeBox("Second", {0, 0, 10});
+    EXPECT_EQ(Nearest(LayerMask::Everything()), "First");
+    first->SetEnabled(false);
+    first->SetEnabled(true);
+    EXPECT_EQ(Nearest(LayerMask::Everything()), "Second");
+}
+
 TEST_F(PhysicsQueries, UnloadingTheSceneEmptiesTheRegistry) {
     BuildLine();
     EXPECT_FALSE(ColliderRegistry::Live().empty());

@@ -5,16 +5,18 @@
 namespace Engine {
 
 namespace {
+// Never freed: objects held by other statics (the asset store) die at exit after this file's
+// statics would have, and still unregister.
 std::vector<uint32_t>& FreeSlots() {
-    static std::vector<uint32_t> slots;
-    return slots;
+    static auto* slots = new std::vector<uint32_t>();
+    return *slots;
 }
 size_t liveCount = 0;
 } // namespace
 
 std::vector<ObjectRegistry::Entry>& ObjectRegistry::Entries() {
-    static std::vector<Entry> entries(1); // slot 0 stays empty
-    return entries;
+    static auto* entries = new std::vector<Entry>(1); // slot 0 stays empty
+    return *entries;
 }
 
 ObjectHandle ObjectRegistry::Add(Object* object) {

@@ -183,3 +183,14 @@ TEST_F(LevelFlow, AnEmptySceneListIsAnErrorNotACrash) {
     Assets::Load<LevelLoader>("Empty.json")->StartGame();
     EXPECT_TRUE(Log::Contains("lists no scene in NameScene"));
 }
+
+TEST_F(LevelFlow, AnEditedNumSceneBelowOneLoadsTheFirstSceneWithAnError) {
+    for (int stored : {0, -5}) {
+        Log::ClearEntries();
+        Settings::SetInt("NumScene", stored);
+        Loader().LoadScene();
+        Frame();
+        EXPECT_EQ(runtime->ActiveSceneName(), "L1") << stored;
+        EXPECT_TRUE(Log::Contains("is below 1; loading the first scene")) << stored;
+    }
+}

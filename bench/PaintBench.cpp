@@ -23,7 +23,7 @@ Mesh BenchSphere() {
 
 // A cushion of about 2,000 triangles whose six islands leave much of the texture uncovered.
 Mesh BenchCushion() {
-    return MeshShapes::RoundedBox({1.0f, 0.35f, 0.8f}, 0.12f, 8, 3);
+    return MeshShapes::RoundedBox({1.0f, 0.35f, 0.8f}, 0.12f, 8, 5);
 }
 
 void Bake(benchmark::State& state, Mesh (*make)()) {
@@ -94,8 +94,10 @@ void StampBruteForce(benchmark::State& state) {
             float distance2 = glm::dot(offset, offset);
             if (distance2 > radius2) return;
             float weight = brush.opacity * brush.Falloff(std::sqrt(distance2));
+            uint32_t w = static_cast<uint32_t>(weight * 256.0f + 0.5f);
+            if (w == 0) return;
             uint8_t* rgba = pixels + static_cast<size_t>(points.Texel(record)) * 4;
-            rgba[1] = static_cast<uint8_t>(rgba[1] * (1.0f - weight) + 0.5f);
+            rgba[1] = static_cast<uint8_t>((rgba[1] * (256 - w) + 128) >> 8);
             ++painted;
         });
     }

@@ -30,7 +30,8 @@ struct MeshShapeDesc {
     /// Box and plane: quads along each side of a face. Rounded box: of the flat part of a face.
     /// Cylinder: rows along the height.
     int subdivisions = 1;
-    /// Cylinder and sphere: steps around Y. Rounded box: steps along each 90-degree rounded edge.
+    /// Cylinder and sphere: steps around Y. Rounded box: steps along each 90-degree rounded edge,
+    /// rounded up to even (the two faces meeting there take half each).
     int segments = 24;
     /// Sphere: steps from pole to pole.
     int rings = 12;

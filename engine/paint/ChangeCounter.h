@@ -3,7 +3,7 @@
 // of a surface has been painted.
 //
 // Downsampling first (each step halves width and height, rounding up, never below one texel) makes
-// the measure forgiving of speckle: a downsampled texel stands for its block of full-size texels.
+// the measure forgiving of stray dots: a downsampled texel stands for its block of full-size texels.
 // Its colour is the average of the block's masked texels only, and it is counted when any texel of
 // its block is masked. Averaging unmasked texels too would let the never-painted gutter around an
 // island drag rim blocks back towards the reference, so a fully painted island could not reach 1.

@@ -114,15 +114,12 @@ public:
         const auto& positions = _mesh.Positions();
         SurfaceSample s;
         s.texel = texel;
-        s.point =
-            Vector3(glm::dvec3(positions[t.vertex[0]]) * w.a + glm::dvec3(positions[t.vertex[1]]) * w.b +
-                    glm::dvec3(positions[t.vertex[2]]) * w.c);
+        const float wa = static_cast<float>(w.a), wb = static_cast<float>(w.b), wc = static_cast<float>(w.c);
+        s.point = positions[t.vertex[0]] * wa + positions[t.vertex[1]] * wb + positions[t.vertex[2]] * wc;
         s.normal = faceNormal;
         if (_hasNormals) {
             const auto& normals = _mesh.Normals();
-            Vector3 n = normals[t.vertex[0]] * static_cast<float>(w.a) +
-                        normals[t.vertex[1]] * static_cast<float>(w.b) +
-                        normals[t.vertex[2]] * static_cast<float>(w.c);
+            Vector3 n = normals[t.vertex[0]] * wa + normals[t.vertex[1]] * wb + normals[t.vertex[2]] * wc;
             float length = glm::length(n);
             if (length > 1e-8f) s.normal = n / length;
         }
@@ -159,12 +156,22 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
                           std::llround(static_cast<double>(uv.y) * height * Sub)};
     };
 
+    // Far-off or broken UVs are bad content, and would overflow the fixed-point maths.
+    auto usable = [](const Vector2& uv) {
+        return std::isfinite(uv.x) && std::isfinite(uv.y) && std::fabs(uv.x - 0.5f) < 8.0f &&
+               std::fabs(uv.y - 0.5f) < 8.0f;
+    };
     std::vector<RasterTriangle> triangles;
     std::vector<Vector3> faceNormals;
     triangles.reserve(mesh.TriangleCount());
+    size_t unusable = 0;
     for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
         uint32_t i0, i1, i2;
         if (!mesh.TriangleCorners(t, i0, i1, i2)) continue;
+        if (!usable(uvs[i0]) || !usable(uvs[i1]) || !usable(uvs[i2])) {
+            ++unusable;
+            continue;
+        }
         RasterTriangle r{{toFixed(uvs[i0]), toFixed(uvs[i1]), toFixed(uvs[i2])}, {i0, i1, i2}, 0};
         r.area2 = EdgeFunction(r.p[0], r.p[1], r.p[2].x, r.p[2].y);
         if (r.area2 == 0) continue; // no texels to give
@@ -178,6 +185,10 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
         faceNormals.push_back(length > 0.0f ? n / length : Vectors::Up);
         triangles.push_back(r);
     }
+
+    if (unusable > 0)
+        Log::Warning("MeshBake: skipped " + std::to_string(unusable) +
+                     " triangles with UVs that are not finite or far outside [0, 1]");
 
     SampleMaker maker(mesh);
     std::vector<SurfaceSample> samples;

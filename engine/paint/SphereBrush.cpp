@@ -7,8 +7,31 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
+
+namespace {
+
+// Squared world distances from the brush centre for n points of one cell. Separate arrays and
+// restrict let the compiler vectorise it.
+void SquaredDistances(const uint16_t* __restrict x, const uint16_t* __restrict y,
+                      const uint16_t* __restrict z, uint32_t n, const glm::mat3& perStep,
+                      const Vector3& origin, float* __restrict out) {
+    const float m00 = perStep[0][0], m01 = perStep[0][1], m02 = perStep[0][2];
+    const float m10 = perStep[1][0], m11 = perStep[1][1], m12 = perStep[1][2];
+    const float m20 = perStep[2][0], m21 = perStep[2][1], m22 = perStep[2][2];
+    const float o0 = origin.x, o1 = origin.y, o2 = origin.z;
+    for (uint32_t i = 0; i < n; ++i) {
+        float qx = x[i], qy = y[i], qz = z[i];
+        float ox = o0 + m00 * qx + m10 * qy + m20 * qz;
+        float oy = o1 + m01 * qx + m11 * qy + m21 * qz;
+        float oz = o2 + m02 * qx + m12 * qy + m22 * qz;
+        out[i] = ox * ox + oy * oy + oz * oz;
+    }
+}
+
+} // namespace
 
 float SphereBrush::Falloff(float distance) const {
     if (!(distance <= radius)) return 0.0f;
@@ -31,8 +54,10 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
 
     glm::mat3 linear(objectToWorld);
     Vector3 translation(objectToWorld[3]);
+    // Flat or not invertible, whatever the object's size: the volume against its axes' lengths.
     float det = glm::determinant(linear);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) {
+    float axes = glm::length(linear[0]) * glm::length(linear[1]) * glm::length(linear[2]);
+    if (!std::isfinite(det) || !(std::fabs(det) > 1e-6f * axes)) {
         Log::Warning("SphereBrush: the object's transform is degenerate; nothing painted");
         return 0;
     }
@@ -47,7 +72,10 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
         reach[i] = radius * glm::length(Vector3(inverse[0][i], inverse[1][i], inverse[2][i]));
     MeshBounds query = MeshBounds::FromCenterExtents(localCenter, reach);
 
-    const std::array<uint8_t, 4> target = PaintTexture::ToRgba8(color);
+    const std::array<uint8_t, 4> rgba8 = PaintTexture::ToRgba8(color);
+    uint32_t target;
+    std::memcpy(&target, rgba8.data(), 4);
+    const uint32_t targetRb = target & 0x00ff00ffu, targetGa = (target >> 8) & 0x00ff00ffu;
     const float radius2 = radius * radius;
     const int width = texture.Width();
     const double inverseWidth = 1.0 / width;
@@ -56,40 +84,42 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     size_t painted = 0;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
 
-    // Per cell, a point's offset from the centre in world space is an affine function of its
-    // quantised coordinates. A branch-free pass keeps the points inside; only those are blended, so
-    // the unpredictable inside/outside test never costs a mispredicted branch.
+    // Per cell, a point's world offset from the centre is an affine function of its quantised
+    // coordinates: a vectorised pass measures a cell's points, a branch-free pass keeps those
+    // inside, and only they are blended.
     const glm::mat3 perStep = linear * points.Step();
-    // Spelled out in scalars so the compiler keeps them in registers across the loop.
-    const float m00 = perStep[0][0], m01 = perStep[0][1], m02 = perStep[0][2];
-    const float m10 = perStep[1][0], m11 = perStep[1][1], m12 = perStep[1][2];
-    const float m20 = perStep[2][0], m21 = perStep[2][1], m22 = perStep[2][2];
-    constexpr uint32_t Chunk = 128;
+    constexpr uint32_t Chunk = 256;
     uint32_t hits[Chunk];
-    float hitDistance2[Chunk];
+    float distance2[Chunk];
     points.ForEachCellInBox(query, [&](uint32_t begin, uint32_t end, const Vector3& cellBase) {
         const Vector3 origin = linear * cellBase + translation - center;
         for (uint32_t chunk = begin; chunk < end; chunk += Chunk) {
-            uint32_t chunkEnd = std::min(end, chunk + Chunk), count = 0;
-            for (uint32_t r = chunk; r < chunkEnd; ++r) {
-                const Vector3 q = points.Offset(r);
-                float ox = origin.x + m00 * q.x + m10 * q.y + m20 * q.z;
-                float oy = origin.y + m01 * q.x + m11 * q.y + m21 * q.z;
-                float oz = origin.z + m02 * q.x + m12 * q.y + m22 * q.z;
-                float distance2 = ox * ox + oy * oy + oz * oz;
-                hits[count] = r;
-                hitDistance2[count] = distance2;
-                count += distance2 <= radius2 ? 1u : 0u;
+            const uint32_t n = std::min(end - chunk, Chunk);
+            SquaredDistances(points.OffsetsX() + chunk, points.OffsetsY() + chunk, points.OffsetsZ() + chunk,
+                             n, perStep, origin, distance2);
+            // Compact without a branch per point: inside or not is a coin toss near the rim.
+            uint32_t count = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                float d2 = distance2[i];
+                hits[count] = chunk + i;
+                distance2[count] = d2;
+                count += d2 <= radius2 ? 1u : 0u;
             }
             for (uint32_t k = 0; k < count; ++k) {
-                float weight = strength * Falloff(std::sqrt(hitDistance2[k]));
-                if (!(weight > 0.0f)) continue;
+                float weight = strength * Falloff(std::sqrt(distance2[k]));
+                // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow, since
+                // 255 * 256 + 128 < 65536. A weight that rounds to nothing paints nothing.
+                uint32_t w = static_cast<uint32_t>(weight * 256.0f + 0.5f), keep = 256 - w;
+                if (w == 0) continue;
                 uint32_t texel = points.Texel(hits[k]);
                 uint8_t* rgba = pixels + static_cast<size_t>(texel) * 4;
-                for (int c = 0; c < 4; ++c) {
-                    float value = rgba[c] + (static_cast<float>(target[c]) - rgba[c]) * weight;
-                    rgba[c] = static_cast<uint8_t>(value + 0.5f);
-                }
+                uint32_t dst;
+                std::memcpy(&dst, rgba, 4);
+                uint32_t rb = ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+                uint32_t ga =
+                    ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+                uint32_t out = rb | (ga << 8);
+                std::memcpy(rgba, &out, 4);
                 ++painted;
                 // A hardware divide per texel would cost more than the blend; a reciprocal plus a
                 // fix-up step gives the exact row.

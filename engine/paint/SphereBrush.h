@@ -25,9 +25,9 @@ struct SphereBrush {
     /// overlapping soft stamps show no rings), 0 beyond.
     float Falloff(float distance) const;
 
-    /// Stamps once; objectToWorld may rotate and scale non-uniformly (not project). Returns how many
-    /// texels were blended and grows the texture's dirty rectangle around them. The bake must have
-    /// the texture's size.
+    /// Stamps once; objectToWorld may rotate and scale non-uniformly (not project). Weights are
+    /// applied in 1/256ths. Returns how many texels were blended (weight at least 1/512) and grows
+    /// the texture's dirty rectangle around them. The bake must have the texture's size.
     size_t Paint(PaintTexture& texture, const MeshBake& bake,
                  const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 };

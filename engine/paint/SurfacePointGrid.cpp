@@ -11,7 +11,7 @@ constexpr size_t PointsPerCellBudget = 4;
 constexpr int MaxCellsPerAxis = 1024;
 
 uint16_t ToUnorm16(float value) {
-    return static_cast<uint16_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 65535.0f));
+    return static_cast<uint16_t>(std::clamp(value, 0.0f, 1.0f) * 65535.0f + 0.5f);
 }
 
 uint32_t EncodeNormal(const Vector3& normal) {
@@ -74,33 +74,40 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples) {
     _step = _cellSize / 65535.0f;
 
     size_t cellCount = static_cast<size_t>(_dims[0]) * _dims[1] * _dims[2];
-    std::vector<uint32_t> cellOf(samples.size());
     _cellStart.assign(cellCount + 1, 0);
+    const float inverseCell = 1.0f / _cellSize;
+    // Points lie inside the bounds, so the offset is never negative and truncation is floor.
+    auto cellOf = [&](const Vector3& point, int* c) {
+        for (int axis = 0; axis < 3; ++axis) {
+            float f = std::max(0.0f, (point[axis] - _origin[axis]) * inverseCell);
+            c[axis] = std::min(static_cast<int>(f), _dims[axis] - 1);
+        }
+        return static_cast<uint32_t>((static_cast<size_t>(c[2]) * _dims[1] + c[1]) * _dims[0] + c[0]);
+    };
+    std::vector<uint32_t> cells(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         int c[3];
-        for (int axis = 0; axis < 3; ++axis) {
-            float f = std::floor((samples[i].point[axis] - _origin[axis]) / _cellSize);
-            c[axis] = std::clamp(static_cast<int>(f), 0, _dims[axis] - 1);
-        }
-        cellOf[i] = static_cast<uint32_t>((static_cast<size_t>(c[2]) * _dims[1] + c[1]) * _dims[0] + c[0]);
-        ++_cellStart[cellOf[i] + 1];
+        cells[i] = cellOf(samples[i].point, c);
+        ++_cellStart[cells[i] + 1];
     }
     for (size_t c = 0; c < cellCount; ++c)
         _cellStart[c + 1] += _cellStart[c];
 
     // Counting sort: within a cell records keep texel order, which keeps texture writes local.
-    _points.resize(samples.size());
+    _x.resize(samples.size());
+    _y.resize(samples.size());
+    _z.resize(samples.size());
     _normals.resize(samples.size());
     _texels.resize(samples.size());
     std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
     for (size_t i = 0; i < samples.size(); ++i) {
-        uint32_t cell = cellOf[i];
-        uint32_t r = next[cell]++;
-        int x = static_cast<int>(cell % _dims[0]);
-        int y = static_cast<int>((cell / _dims[0]) % _dims[1]);
-        int z = static_cast<int>(cell / (static_cast<size_t>(_dims[0]) * _dims[1]));
-        Vector3 local = (samples[i].point - CellBase(x, y, z)) / _cellSize;
-        _points[r] = {ToUnorm16(local.x), ToUnorm16(local.y), ToUnorm16(local.z)};
+        int c[3];
+        cellOf(samples[i].point, c);
+        uint32_t r = next[cells[i]]++;
+        Vector3 local = (samples[i].point - CellBase(c[0], c[1], c[2])) * inverseCell;
+        _x[r] = ToUnorm16(local.x);
+        _y[r] = ToUnorm16(local.y);
+        _z[r] = ToUnorm16(local.z);
         _normals[r] = EncodeNormal(samples[i].normal);
         _texels[r] = samples[i].texel;
     }
@@ -116,11 +123,11 @@ Vector3 SurfacePointGrid::Point(size_t record) const {
     int x = static_cast<int>(cell % _dims[0]);
     int y = static_cast<int>((cell / _dims[0]) % _dims[1]);
     int z = static_cast<int>(cell / (static_cast<size_t>(_dims[0]) * _dims[1]));
-    return Decode(CellBase(x, y, z), _points[record]);
+    return Decode(CellBase(x, y, z), record);
 }
 
 size_t SurfacePointGrid::ByteSize() const {
-    return _cellStart.size() * sizeof(uint32_t) + _points.size() * sizeof(QuantizedPoint) +
+    return _cellStart.size() * sizeof(uint32_t) + 3 * _x.size() * sizeof(uint16_t) +
            _normals.size() * sizeof(uint32_t) + _texels.size() * sizeof(uint32_t);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/math/Vector.h"
 #include "engine/mesh/MeshBounds.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -54,23 +55,22 @@ public:
     template <class Visit>
     void ForEachCellInBox(const MeshBounds& box, Visit&& visit) const;
     Vector3 Offset(size_t record) const {
-        const QuantizedPoint& q = _points[record];
-        return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)};
+        return {static_cast<float>(_x[record]), static_cast<float>(_y[record]),
+                static_cast<float>(_z[record])};
     }
     float Step() const { return _step; }
 
-private:
-    struct QuantizedPoint {
-        uint16_t x, y, z;
-    };
+    /// The quantised offsets, one array per axis so that bulk filters vectorise.
+    const uint16_t* OffsetsX() const { return _x.data(); }
+    const uint16_t* OffsetsY() const { return _y.data(); }
+    const uint16_t* OffsetsZ() const { return _z.data(); }
 
+private:
     Vector3 CellBase(int x, int y, int z) const {
         return _origin +
                Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * _cellSize;
     }
-    Vector3 Decode(const Vector3& base, const QuantizedPoint& q) const {
-        return base + Vector3(q.x, q.y, q.z) * _step;
-    }
+    Vector3 Decode(const Vector3& base, size_t record) const { return base + Offset(record) * _step; }
 
     MeshBounds _bounds;
     Vector3 _origin{0.0f};
@@ -78,7 +78,7 @@ private:
     float _step = 1.0f / 65535.0f;
     int _dims[3] = {0, 0, 0};
     std::vector<uint32_t> _cellStart; // cell c holds records [_cellStart[c], _cellStart[c + 1])
-    std::vector<QuantizedPoint> _points;
+    std::vector<uint16_t> _x, _y, _z;
     std::vector<uint32_t> _normals;
     std::vector<uint32_t> _texels;
 };
@@ -110,7 +110,7 @@ template <class Visit>
 void SurfacePointGrid::ForEachInBox(const MeshBounds& box, Visit&& visit) const {
     ForEachCellInBox(box, [&](uint32_t begin, uint32_t end, const Vector3& base) {
         for (uint32_t r = begin; r < end; ++r) {
-            Vector3 p = Decode(base, _points[r]);
+            Vector3 p = Decode(base, r);
             if (box.Contains(p)) visit(static_cast<size_t>(r), p);
         }
     });
@@ -124,7 +124,7 @@ void SurfacePointGrid::ForEach(Visit&& visit) const {
             for (int x = 0; x < _dims[0]; ++x, ++cell) {
                 Vector3 base = CellBase(x, y, z);
                 for (uint32_t r = _cellStart[cell]; r < _cellStart[cell + 1]; ++r)
-                    visit(static_cast<size_t>(r), Decode(base, _points[r]));
+                    visit(static_cast<size_t>(r), Decode(base, r));
             }
         }
     }

@@ -72,7 +72,7 @@ TEST_F(MeshRaycast, PicksTheNearerOfTwoStackedQuads) {
     ExpectVectorNear(hit->faceNormal, {0, 0, -1});
 }
 
-TEST_F(MeshRaycast, RespectsMaxDistanceAndBackFaces) {
+TEST_F(MeshRaycast, StopsAtMaxDistanceAndSkipsBackFaces) {
     Mesh box = MeshShapes::Box({2, 2, 2});
     EXPECT_FALSE(box.Raycast({0, 0, -5}, {0, 0, 1}, 3.9f));
     EXPECT_TRUE(box.Raycast({0, 0, -5}, {0, 0, 1}, 4.1f));

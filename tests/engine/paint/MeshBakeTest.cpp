@@ -186,6 +186,14 @@ TEST_F(MeshBakeRaster, UnusableInputGivesAnEmptyBakeAndAnError) {
     Mesh outside({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {}, {{-1, -1}, {3, -1}, {-1, 3}});
     MeshBake clipped(outside, 8, 8);
     EXPECT_EQ(clipped.CoveredTexels(), 64u);
+    // Broken UVs are skipped with a warning.
+    Log::ClearEntries();
+    Mesh broken({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 1, 3, 2}, {},
+                {{0, 0}, {1, 0}, {0, 1}, {NAN, 1e30f}});
+    MeshBake half(broken, 8, 8);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 1u);
+    EXPECT_GT(half.CoveredTexels(), 20u);
+    EXPECT_LT(half.CoveredTexels(), 44u);
 }
 
 TEST_F(MeshBakeCacheTest, SharesBakesPerMeshRevisionAndSize) {

@@ -257,6 +257,12 @@ TEST_F(PaintSphereBrush, RefusesMismatchedOrDegenerateInput) {
     PaintTexture texture(64, 64);
     EXPECT_EQ(brush.Paint(texture, bake, Trs({0, 0, 0}, IdentityRotation(), {1, 0, 1})), 0u);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 1u);
+    // Small is not degenerate: a millimetre-sized plane still takes paint.
+    SphereBrush tiny{{0, 0, 0}, 0.0002f, Color::Red()};
+    EXPECT_GT(tiny.Paint(texture, bake, Trs({0, 0, 0}, IdentityRotation(), Vector3(1e-3f))), 0u);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 1u);
+    texture.ClearDirty();
+
     SphereBrush empty{{0, 0, 0}, 0.0f};
     EXPECT_EQ(empty.Paint(texture, bake), 0u);
     EXPECT_FALSE(texture.IsDirty());

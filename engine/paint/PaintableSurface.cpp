@@ -1,0 +1,44 @@
+#include "engine/paint/PaintableSurface.h"
+
+#include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/paint/MeshBake.h"
+#include "engine/paint/MeshBakeCache.h"
+#include "engine/paint/PaintableTexture.h"
+#include "engine/paint/SphereBrush.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/services/Log.h"
+
+namespace Engine {
+
+namespace {
+TypeRegistration<PaintableSurface, Component> registration;
+}
+
+void PaintableSurface::Describe(TypeBuilder<PaintableSurface>&) {}
+
+PaintableTexture* PaintableSurface::Texture() const { return GetComponent<PaintableTexture>(); }
+
+std::shared_ptr<const MeshBake> PaintableSurface::Bake() {
+    auto* filter = GetComponent<MeshFilter>();
+    PaintableTexture* texture = Texture();
+    if (!filter || !texture) {
+        if (!_warned) {
+            Log::Warning("PaintableSurface on '" + GetSceneObject().Path() + "' needs a MeshFilter and a PaintableTexture on its object.");
+            _warned = true;
+        }
+        return nullptr;
+    }
+    std::shared_ptr<const Mesh> mesh = filter->GetMesh();
+    const PaintTexture& pixels = texture->Texture();
+    return MeshBakeCache::Shared().Get(*mesh, pixels.Width(), pixels.Height());
+}
+
+size_t PaintableSurface::Paint(const SphereBrush& brush) {
+    if (!IsActiveAndEnabled()) return 0;
+    std::shared_ptr<const MeshBake> bake = Bake();
+    if (!bake) return 0;
+    return brush.Paint(Texture()->Texture(), *bake, GetTransform().LocalToWorldMatrix());
+}
+
+} // namespace Engine

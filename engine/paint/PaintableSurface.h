@@ -1,0 +1,31 @@
+#pragma once
+// Marks an object's mesh as paintable: while this component is enabled, brushes paint into the
+// object's PaintableTexture, at the texels whose surface points (baked once per mesh and texture
+// size) lie inside the brush, under the object's current transform.
+#include "engine/core/Component.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace Engine {
+
+class MeshBake;
+class PaintableTexture;
+struct SphereBrush;
+
+class PaintableSurface : public Component {
+public:
+    static void Describe(TypeBuilder<PaintableSurface>& type);
+
+    /// Stamps the brush once; how many texels changed. Nothing while disabled, and nothing (after
+    /// one warning) without a mesh filter or a paintable texture on the object.
+    size_t Paint(const SphereBrush& brush);
+    /// The bake for the object's mesh at the texture's size; null without either.
+    std::shared_ptr<const MeshBake> Bake();
+    PaintableTexture* Texture() const;
+
+private:
+    bool _warned = false;
+};
+
+} // namespace Engine

@@ -43,13 +43,7 @@ void SceneObject::SetActive(bool active) {
     bool wasActive = _activeInHierarchy;
     _activeSelf = active;
     RefreshActiveInHierarchy(_parent ? _parent->_activeInHierarchy : true);
-    Runtime* runtime = Runtime::Current();
-    if (!runtime || !IsInRunningScene() || wasActive == _activeInHierarchy) return;
-    if (_activeInHierarchy) {
-        runtime->GetLifecycle().Activate(*this);
-    } else {
-        runtime->GetLifecycle().Deactivate(*this);
-    }
+    RunActivationChange(wasActive);
 }
 
 void SceneObject::SetLayer(int layer) {
@@ -139,6 +133,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
                                    divide(scale.z, parentScale.z)});
     }
     RefreshActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
+    RunActivationChange(wasActive);
+}
+
+void SceneObject::RunActivationChange(bool wasActive) {
     Runtime* runtime = Runtime::Current();
     if (!runtime || !IsInRunningScene() || wasActive == _activeInHierarchy) return;
     if (_activeInHierarchy) {

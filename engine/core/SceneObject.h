@@ -103,6 +103,8 @@ private:
     std::unique_ptr<SceneObject> DetachFromOwner();
     void AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self);
     void RefreshActiveInHierarchy(bool parentActive);
+    /// Runs the creation and enabling, or the disabling, that a change of ActiveInHierarchy calls for.
+    void RunActivationChange(bool wasActive);
     void SetSceneRecursive(Scene* scene);
     void RemoveComponent(Component* component);
 

@@ -28,11 +28,13 @@ protected:
         GameTest::SetUp();
         LevelManager::Instance = nullptr;
         CanvasControl::Instance = nullptr;
-        content->Write("Levels.json", R"({"type": "LevelLoader", "fields": {"NameScene": ["L1", "L2", "L3"]}})");
+        content->Write("Levels.json",
+                       R"({"type": "LevelLoader", "fields": {"NameScene": ["L1", "L2", "L3"]}})");
         content->Write("game.json", R"({"bootScene": "Boot", "scenes": ["Boot", "L1", "L2", "L3"]})");
         content->Write("scenes/Boot.json", R"({"type": "scene", "objects": [{"name": "Boot", "components": [
             {"type": "StartGame", "fields": {"LevelLoader": "Levels.json"}}]}]})");
-        for (const char* name : {"L1", "L2", "L3"}) content->Write(std::string("scenes/") + name + ".json", LevelScene);
+        for (const char* name : {"L1", "L2", "L3"})
+            content->Write(std::string("scenes/") + name + ".json", LevelScene);
         ASSERT_TRUE(catalog.Load());
         catalog.Attach(*runtime);
     }
@@ -56,7 +58,8 @@ protected:
 
 TEST(LevelLoaderIndex, TheListRepeatsOnceItIsExhausted) {
     const int expected[] = {0, 1, 2, 0, 1, 2, 0};
-    for (int numScene = 1; numScene <= 7; ++numScene) EXPECT_EQ(LevelLoader::SceneIndex(numScene, 3), expected[numScene - 1]);
+    for (int numScene = 1; numScene <= 7; ++numScene)
+        EXPECT_EQ(LevelLoader::SceneIndex(numScene, 3), expected[numScene - 1]);
     EXPECT_EQ(LevelLoader::SceneIndex(4, 4), 3); // NumScene equal to the count loads the last scene
     EXPECT_EQ(LevelLoader::SceneIndex(5, 4), 0);
 }

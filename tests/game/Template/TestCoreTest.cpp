@@ -1,6 +1,6 @@
+#include "Template/TestCore.h"
 #include "Template/LevelLoader.h"
 #include "Template/LevelManager.h"
-#include "Template/TestCore.h"
 #include "support/GameFixture.h"
 
 #include "engine/camera/Camera.h"

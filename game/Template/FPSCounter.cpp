@@ -1,0 +1,26 @@
+#include "Template/FPSCounter.h"
+
+#include "engine/core/TypeInfo.h"
+#include "engine/services/Log.h"
+#include "engine/time/Time.h"
+
+namespace {
+Engine::TypeRegistration<FPSCounter, Engine::Component> registration;
+}
+
+void FPSCounter::OnStart() {
+    _text = GetComponent<Engine::Text>();
+    if (!_text)
+        Engine::Log::Warning("FPSCounter: There is no Text on '" + Name() + "'; it counts without showing.");
+}
+
+void FPSCounter::OnUpdate() {
+    ++_accumulator;
+    _timer += Engine::Time::DeltaTime();
+    if (_timer >= 1.0f) {
+        _counter = _accumulator;
+        _accumulator = 0;
+        _timer = 0.0f;
+    }
+    if (Engine::Text* text = _text.Get()) text->text = "FPS: " + std::to_string(_counter);
+}

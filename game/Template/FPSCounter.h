@@ -1,0 +1,23 @@
+#pragma once
+// Shows "FPS: " and the number of frames counted in the last complete window of at least one
+// second of game time (0 during the first one) on the text widget of its object.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
+
+#include <cstdint>
+
+class FPSCounter : public Engine::Component {
+public:
+    /// Frames counted in the current window.
+    int32_t _accumulator = 0;
+    /// Frames of the last complete window; the value shown.
+    int32_t _counter = 0;
+    /// Seconds of game time in the current window.
+    float _timer = 0.0f;
+    Engine::Ref<Engine::Text> _text;
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+};

@@ -1,0 +1,124 @@
+#include "Template/CamFollower.h"
+#include "Template/CanvasControl.h"
+#include "Template/CharacterControl.h"
+#include "Template/LevelManager.h"
+#include "support/GameFixture.h"
+
+#include "engine/data/SceneCatalog.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+using namespace Engine;
+using Json = nlohmann::json;
+
+namespace {
+
+// Plays the framework demo level as it ships: start, walk right with the stick, fall off the edge.
+class FrameworkDemo : public GameTests::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        content.reset();
+        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        Assets::Clear();
+        LevelManager::Instance = nullptr;
+        CanvasControl::Instance = nullptr;
+        CamFollower::Instance = nullptr;
+        CharacterControl::Instance = nullptr;
+        Analytics::Initialize(); // as the boot scene does
+        ASSERT_TRUE(catalog.Load());
+        catalog.Attach(*runtime);
+        runtime->LoadScene("FrameworkDemo");
+        Frame();
+        ASSERT_EQ(runtime->ActiveSceneName(), "FrameworkDemo");
+    }
+    void TearDown() override {
+        LevelManager::Instance = nullptr;
+        CanvasControl::Instance = nullptr;
+        CamFollower::Instance = nullptr;
+        CharacterControl::Instance = nullptr;
+        GameTest::TearDown();
+        Assets::Clear();
+    }
+    void Play(Trace& trace, const std::string& script) {
+        ScenarioRunner runner(*runtime, trace, 1.0 / 30.0);
+        ASSERT_TRUE(runner.Load(script, "framework_demo.script"))
+            << ::testing::PrintToString(runner.Errors());
+        ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+    }
+    SceneObject& Find(const std::string& path) {
+        SceneObject* object = GetScene().Find(path);
+        EXPECT_NE(object, nullptr) << path;
+        return *object;
+    }
+    bool Shown(const std::string& path) { return Find(path).ActiveInHierarchy(); }
+    SceneCatalog catalog;
+};
+
+} // namespace
+
+TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
+    Trace trace(*runtime);
+    Play(trace, R"(
+        frames 2
+        tap Canvas/Menu/StartButton
+        joystick 1 0
+        seconds 1.5
+    )");
+    // Mid-way through stage 2: the HUD, the hint, a praise pop-up, the follow camera.
+    EXPECT_TRUE(Shown("Canvas/InGame"));
+    EXPECT_TRUE(Shown("Canvas/InGame/Tutorial/Hint1"));
+    EXPECT_FALSE(Shown("Canvas/InGame/Tutorial/Hint2"));
+    EXPECT_TRUE(Shown("Canvas/InGame/HUD/StageBar/Stage1"));
+    EXPECT_FALSE(Shown("Canvas/InGame/HUD/StageBar/Stage2"));
+    EXPECT_TRUE(Shown("Canvas/InGame/HUD/SimpleBar"));
+    EXPECT_FALSE(Shown("Canvas/InGame/HUD/ArrowBar"));
+    int praised = 0;
+    for (const char* name : {"WowNice", "WowGood", "WowGreat"})
+        praised += Shown(std::string("Canvas/InGame/Praise/") + name);
+    EXPECT_EQ(praised, 1);
+    const Vector3 hero = Find("Hero").GetTransform().Position();
+    EXPECT_NEAR(hero.x, 4.5f, 0.25f);
+    EXPECT_EQ(hero.y, 0.0f); // on the ground
+    const float knob =
+        Find("Canvas/InGame/HUD/LineBar/Knob").GetComponent<RectTransform>()->anchoredPosition.x;
+    EXPECT_NEAR(knob, 250.0f - 500.0f * hero.x / 9.0f,
+                6.0f); // the walk is counted from the demo's first frame
+    const Vector3 camera = Find("MainCamera").GetTransform().Position();
+    EXPECT_LT(camera.x, hero.x - 3.0f); // behind the character, which faces +x
+    EXPECT_GT(camera.y, 2.0f);
+    EXPECT_EQ(Find("Canvas/InGame/LeaderBoard/Row0/Row0Name").GetComponent<Text>()->text, "Kasia");
+    // The first second also counts the frames of the menu, when game time stood still.
+    EXPECT_THAT(Find("Overlay/FPS").GetComponent<Text>()->text, ::testing::MatchesRegex("FPS: [3-9][0-9]"));
+
+    Play(trace, R"(
+        seconds 4
+        inspect Canvas/Lost
+    )");
+    std::vector<std::string> texts;
+    double failAt = -1, lostAt = -1;
+    for (const Json& entry : trace.Entries()) {
+        if (entry["kind"] == "analytics" && entry["status"] == "fail") failAt = entry["time"];
+        if (entry["kind"] == "log") {
+            texts.push_back(entry["text"]);
+            if (entry["text"] == "Level Lost") lostAt = entry["time"];
+        }
+    }
+    ASSERT_GE(failAt, 0.0) << "no analytics fail event";
+    ASSERT_GE(lostAt, 0.0) << "no \"Level Lost\"";
+    EXPECT_NEAR(lostAt - failAt, 1.0, 0.05); // the authored delay
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Level Lost"), 1);
+    std::vector<std::string> statuses;
+    for (const Json& entry : trace.OfKind("analytics"))
+        statuses.push_back(entry["status"]);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"start", "fail"}));
+    ASSERT_EQ(trace.OfKind("inspect").size(), 1u);
+    EXPECT_TRUE(trace.OfKind("inspect")[0]["activeSelf"].get<bool>());
+
+    EXPECT_LT(Find("Hero").GetTransform().Position().y, -2.0f);
+    EXPECT_GT(Find("Hero").GetTransform().Position().x, 9.0f);
+    EXPECT_FALSE(CamFollower::Instance->Target); // the camera let go at the loss
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 0u);
+}

@@ -10,7 +10,9 @@ namespace {
 TypeRegistration<MeshFilter, Component> registration;
 }
 
-void MeshFilter::Describe(TypeBuilder<MeshFilter>& type) { type.Field("shape", &MeshFilter::shape); }
+void MeshFilter::Describe(TypeBuilder<MeshFilter>& type) {
+    type.Field("shape", &MeshFilter::shape);
+}
 
 std::shared_ptr<const Mesh> MeshFilter::GetMesh() const {
     if (_mesh) return _mesh;

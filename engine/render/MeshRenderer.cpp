@@ -9,7 +9,9 @@ namespace {
 TypeRegistration<MeshRenderer, Component> registration;
 }
 
-void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& type) { type.Field("materials", &MeshRenderer::materials); }
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& type) {
+    type.Field("materials", &MeshRenderer::materials);
+}
 
 Ref<Material> MeshRenderer::MaterialAt(int slot) const {
     if (slot < 0 || static_cast<size_t>(slot) >= materials.size()) return nullptr;
@@ -18,7 +20,8 @@ Ref<Material> MeshRenderer::MaterialAt(int slot) const {
 
 Material* MeshRenderer::SetInstanceMaterial(int slot, std::unique_ptr<Material> material) {
     if (slot < 0) {
-        Log::Warning("MeshRenderer '" + Name() + "': material slot " + std::to_string(slot) + " does not exist.");
+        Log::Warning("MeshRenderer '" + Name() + "': material slot " + std::to_string(slot) +
+                     " does not exist.");
         return nullptr;
     }
     size_t index = static_cast<size_t>(slot);
@@ -41,7 +44,8 @@ bool MeshRenderer::HasInstanceMaterial(int slot) const {
     if (slot < 0 || static_cast<size_t>(slot) >= _owned.size()) return false;
     const auto& owned = _owned[static_cast<size_t>(slot)];
     // Content or code may have put another material in the slot since.
-    return owned && materials.size() > static_cast<size_t>(slot) && materials[static_cast<size_t>(slot)] == owned.get();
+    return owned && materials.size() > static_cast<size_t>(slot) &&
+           materials[static_cast<size_t>(slot)] == owned.get();
 }
 
 } // namespace Engine

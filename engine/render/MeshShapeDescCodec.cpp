@@ -4,7 +4,8 @@ namespace Engine {
 
 namespace {
 
-const char* const KnownFields = "kind, size, cornerRadius, radius, height, subdivisions, segments, rings, caps";
+const char* const KnownFields =
+    "kind, size, cornerRadius, radius, height, subdivisions, segments, rings, caps";
 
 std::string KindNames() {
     std::string names;
@@ -17,7 +18,8 @@ std::string KindNames() {
 } // namespace
 
 void FieldCodec<MeshShapeDesc>::Read(MeshShapeDesc& out, const Json& value, ReadContext& context) {
-    if (!value.is_object()) return context.Error("expected a mesh shape as an object, found " + JsonKindName(value));
+    if (!value.is_object())
+        return context.Error("expected a mesh shape as an object, found " + JsonKindName(value));
     auto kindIt = value.find("kind");
     if (kindIt == value.end() || !kindIt->is_string()) {
         FieldScope scope(context, ".kind");
@@ -26,7 +28,8 @@ void FieldCodec<MeshShapeDesc>::Read(MeshShapeDesc& out, const Json& value, Read
     std::optional<MeshShapeKind> kind = MeshShapeKindFromName(kindIt->get<std::string>());
     if (!kind) {
         FieldScope scope(context, ".kind");
-        return context.Error("\"" + kindIt->get<std::string>() + "\" is not a mesh shape (one of: " + KindNames() + ")");
+        return context.Error("\"" + kindIt->get<std::string>() +
+                             "\" is not a mesh shape (one of: " + KindNames() + ")");
     }
 
     MeshShapeDesc desc;
@@ -67,6 +70,8 @@ void FieldCodec<MeshShapeDesc>::Read(MeshShapeDesc& out, const Json& value, Read
     out = desc;
 }
 
-Json FieldCodec<MeshShapeDesc>::Write(const MeshShapeDesc& value, WriteContext&) { return value.ToJson(); }
+Json FieldCodec<MeshShapeDesc>::Write(const MeshShapeDesc& value, WriteContext&) {
+    return value.ToJson();
+}
 
 } // namespace Engine

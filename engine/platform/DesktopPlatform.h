@@ -1,0 +1,95 @@
+#pragma once
+// The game in a desktop window through SDL2: a portrait window (540 x 960 unless told otherwise),
+// an OpenGL ES 3.0 context, frames paced to the display (vsync, or sleeping to its refresh rate
+// when the driver does not wait), the letterboxed picture, and input: the mouse is pointer 0,
+// touches are pointers 1 and up, all converted to reference pixels through the letterbox. Hiding
+// and showing the window is fed to Social::SetGameShown; closing it ends Run.
+//
+// With SDL_VIDEODRIVER=offscreen the same code runs with no display at all. When no window can be
+// made Start logs why and returns false; when the window has no GL context it still runs, undrawn.
+#include "engine/render/Letterbox.h"
+#include "engine/render/PixelBuffer.h"
+#include "engine/render/Renderer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace Engine {
+
+class Runtime;
+
+struct DesktopOptions {
+    std::string title = "Velmora";
+    int width = 540;
+    int height = 960;
+    bool resizable = true;
+    bool vsync = true;
+    /// Frames a second to pace to when the display does not say; 0 does not pace at all.
+    int fallbackRefreshRate = 60;
+};
+
+class DesktopPlatform {
+public:
+    /// Called after each frame is drawn with that frame's length in seconds; false ends Run.
+    using FrameCallback = std::function<bool(double deltaSeconds)>;
+
+    DesktopPlatform() = default;
+    ~DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    bool Start(const DesktopOptions& options = {});
+    void Shutdown();
+    bool IsOpen() const { return _window != nullptr; }
+    bool IsDrawing() const { return _context != nullptr && _renderer.IsReady(); }
+
+    /// Frames until the window closes, RequestQuit, or the callback says stop: events, one runtime
+    /// step of the real time elapsed (at most MaxFrameSeconds), the picture, the callback, pacing.
+    /// Returns the number of frames run.
+    int Run(Runtime& runtime, const FrameCallback& onFrame = {});
+    static constexpr double MaxFrameSeconds = 0.25;
+
+    /// Handles every waiting event; false once the window was asked to close.
+    bool PumpEvents();
+    /// One window event: pointers, visibility, quitting. Run feeds it; tests may too.
+    void HandleEvent(const SDL_Event& event);
+    void RequestQuit() { _quit = true; }
+    bool QuitRequested() const { return _quit; }
+
+    /// Draws the running scene and presents it.
+    void RenderFrame();
+    /// The two halves of RenderFrame, for reading a frame back in between.
+    void Draw();
+    void Present();
+    /// The picture drawn and not yet presented, row 0 at the bottom; empty when not drawing.
+    PixelBuffer ReadPixels() const;
+
+    /// The drawable size in pixels, and where the picture lies on it.
+    int DrawableWidth() const;
+    int DrawableHeight() const;
+    Letterbox GetLetterbox() const;
+    /// A window point (as SDL reports the mouse: window units, origin top-left) in reference pixels.
+    Vector2 WindowToReference(Vector2 window) const;
+    Renderer& GetRenderer() { return _renderer; }
+
+private:
+    void Pace(uint64_t frameStart);
+    int FingerPointer(int64_t finger, bool allocate);
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr; // SDL_GLContext
+    Renderer _renderer;
+    DesktopOptions _options;
+    bool _ownsVideo = false;
+    bool _quit = false;
+    bool _mouseDown = false;
+    double _refreshRate = 0.0;
+    std::map<int64_t, int> _fingers; // SDL finger id to pointer id
+};
+
+} // namespace Engine

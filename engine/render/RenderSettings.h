@@ -1,0 +1,42 @@
+#pragma once
+// What the renderer draws with besides the scene itself: the reference screen it letterboxes,
+// the background and bar colours, and the one directional light with its ambient term.
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+
+namespace Engine {
+
+struct RenderSettings {
+    /// The screen the game is laid out for; it is scaled to the target keeping its shape.
+    Vector2 referenceResolution{1080.0f, 1920.0f};
+    /// Behind the scene, inside the letterbox.
+    Color background{0.62f, 0.74f, 0.86f, 1.0f};
+    /// The bars outside it.
+    Color barColor = Color::Black();
+    /// The way the light travels, in world space (need not be normalised).
+    Vector3 lightDirection{0.35f, -1.0f, 0.55f};
+    Color lightColor{0.75f, 0.75f, 0.72f, 1.0f};
+    Color ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
+
+    bool drawScene = true;
+    bool drawParticles = true;
+    bool drawUi = true;
+};
+
+/// What the last frame cost and did.
+struct RenderStats {
+    int meshDraws = 0;
+    int particleQuads = 0;
+    int uiTriangles = 0;
+    int uiBatches = 0;
+    /// Texels sent to the GPU for painted textures (dirty rectangles, or whole textures when new).
+    size_t paintTexelsUploaded = 0;
+    /// Texture files and meshes uploaded this frame.
+    int fileTextureUploads = 0;
+    int meshUploads = 0;
+    /// Seconds of the frame spent sending textures and meshes, and issuing the draws.
+    double uploadSeconds = 0.0;
+    double drawSeconds = 0.0;
+};
+
+} // namespace Engine

@@ -1,0 +1,255 @@
+#include "engine/render/SceneRenderer.h"
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/paint/PaintableTexture.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/GpuMeshCache.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextureCache.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace Engine {
+
+namespace {
+
+const char* LitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModelViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* LitFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec4 albedo = uColor * texture(uTexture, vUv);
+    float facing = max(dot(normalize(vNormal), uToLight), 0.0);
+    fragColor = vec4(albedo.rgb * (uAmbient + uLightColor * facing), albedo.a);
+}
+)";
+
+const char* ParticleVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* ParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr int ParticleFloats = 7; // position, colour
+
+} // namespace
+
+struct SceneRenderer::Item {
+    const GpuMesh* mesh = nullptr;
+    Matrix4 model{1.0f};
+    Color color;
+    unsigned texture = 0;
+    float depth = 0.0f;
+};
+
+SceneRenderer::~SceneRenderer() {
+    Destroy();
+}
+
+bool SceneRenderer::Initialize() {
+    if (!_lit.Build("lit", LitVertex, LitFragment) ||
+        !_particles.Build("particles", ParticleVertex, ParticleFragment))
+        return false;
+    _uModelViewProjection = _lit.Uniform("uModelViewProjection");
+    _uNormalMatrix = _lit.Uniform("uNormalMatrix");
+    _uColor = _lit.Uniform("uColor");
+    _uTexture = _lit.Uniform("uTexture");
+    _uToLight = _lit.Uniform("uToLight");
+    _uLightColor = _lit.Uniform("uLightColor");
+    _uAmbient = _lit.Uniform("uAmbient");
+    _uParticleViewProjection = _particles.Uniform("uViewProjection");
+
+    glGenVertexArrays(1, &_particleArray);
+    glGenBuffers(1, &_particleBuffer);
+    glBindVertexArray(_particleArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ParticleFloats * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ParticleFloats * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SceneRenderer::Destroy() {
+    _lit.Destroy();
+    _particles.Destroy();
+    if (_particleArray) glDeleteVertexArrays(1, &_particleArray);
+    if (_particleBuffer) glDeleteBuffers(1, &_particleBuffer);
+    _particleArray = _particleBuffer = 0;
+}
+
+void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
+                         const RenderSettings& settings, GpuMeshCache& meshes, TextureCache& textures,
+                         RenderStats& stats) {
+    Matrix4 view = camera.ViewMatrix();
+    Matrix4 projection = camera.ProjectionMatrix();
+    // The camera assumes the shared screen's shape; the picture has the viewport's.
+    projection[0][0] *= Camera::Aspect() / aspect;
+    Matrix4 viewProjection = projection * view;
+
+    // Gather (and upload what changed) before drawing, so uploads and draws are timed apart.
+    std::vector<Item> opaque, translucent;
+    for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
+        if (!renderer->IsActiveAndEnabled()) continue;
+        auto* filter = renderer->GetComponent<MeshFilter>();
+        if (!filter) continue;
+        std::shared_ptr<const Mesh> mesh = filter->GetMesh();
+        const GpuMesh* gpu = mesh ? meshes.Get(*mesh, stats) : nullptr;
+        if (!gpu) continue;
+        Item item;
+        item.mesh = gpu;
+        item.model = renderer->GetTransform().LocalToWorldMatrix();
+        Ref<Material> material = renderer->MaterialAt(0);
+        item.color = material ? material->color : Color::White();
+        auto* paintable = renderer->GetComponent<PaintableTexture>();
+        if (paintable && paintable->IsEnabled()) item.texture = textures.Painted(*paintable, stats);
+        if (!item.texture && material && !material->texture.empty()) {
+            if (const GpuTexture* file = textures.File(material->texture, stats)) item.texture = file->id;
+        }
+        if (!item.texture) item.texture = textures.White();
+        Vector4 centre = view * item.model * Vector4(mesh->Bounds().Center(), 1.0f);
+        item.depth = centre.z;
+        (item.color.a < 1.0f ? translucent : opaque).push_back(item);
+    }
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+    auto start = std::chrono::steady_clock::now();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    _lit.Use();
+    glUniform1i(_uTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    Vector3 toLight = -glm::normalize(settings.lightDirection);
+    if (!std::isfinite(toLight.x)) toLight = Vector3(0.0f, 1.0f, 0.0f);
+    glUniform3f(_uToLight, toLight.x, toLight.y, toLight.z);
+    glUniform3f(_uLightColor, settings.lightColor.r, settings.lightColor.g, settings.lightColor.b);
+    glUniform3f(_uAmbient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    DrawItems(opaque, viewProjection);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawItems(translucent, viewProjection);
+    stats.meshDraws += static_cast<int>(opaque.size() + translucent.size());
+
+    glDisable(GL_CULL_FACE);
+    if (settings.drawParticles) DrawParticles(scene, view, viewProjection, stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    stats.drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void SceneRenderer::DrawItems(const std::vector<Item>& items, const Matrix4& viewProjection) {
+    for (const Item& item : items) {
+        Matrix4 modelViewProjection = viewProjection * item.model;
+        glm::mat3 linear(item.model);
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+        // A mirroring transform turns the winding round.
+        glFrontFace(glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW);
+        glUniformMatrix4fv(_uModelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
+        glUniformMatrix3fv(_uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4f(_uColor, item.color.r, item.color.g, item.color.b, item.color.a);
+        glBindTexture(GL_TEXTURE_2D, item.texture);
+        glBindVertexArray(item.mesh->vertexArray);
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glFrontFace(GL_CW);
+}
+
+void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const Matrix4& viewProjection,
+                                  RenderStats& stats) {
+    struct Sprite {
+        const Particle* particle;
+        float depth;
+    };
+    std::vector<Sprite> sprites;
+    for (ParticleSystem* system : scene.FindAll<ParticleSystem>()) {
+        if (!system->IsActiveAndEnabled()) continue;
+        for (const Particle& particle : system->Particles()) {
+            float depth = (view * Vector4(particle.position, 1.0f)).z;
+            if (depth > 0.0f && particle.size > 0.0f) sprites.push_back({&particle, depth});
+        }
+    }
+    if (sprites.empty()) return;
+    // Translucent quads blend correctly only far to near.
+    std::stable_sort(sprites.begin(), sprites.end(),
+                     [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+
+    // The camera's right and up in world space are the view matrix's first two rows.
+    Vector3 right(view[0][0], view[1][0], view[2][0]);
+    Vector3 up(view[0][1], view[1][1], view[2][1]);
+    _particleVertices.clear();
+    _particleVertices.reserve(sprites.size() * 6 * ParticleFloats);
+    for (const Sprite& sprite : sprites) {
+        const Particle& p = *sprite.particle;
+        Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+        const Vector3 corners[6] = {p.position - r - u, p.position - r + u, p.position + r + u,
+                                    p.position - r - u, p.position + r + u, p.position + r - u};
+        for (const Vector3& corner : corners) {
+            _particleVertices.insert(_particleVertices.end(), {corner.x, corner.y, corner.z, p.color.r,
+                                                               p.color.g, p.color.b, p.color.a});
+        }
+    }
+    _particles.Use();
+    glUniformMatrix4fv(_uParticleViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(_particleArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particleVertices.size() * sizeof(float)),
+                 _particleVertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size() * 6));
+    stats.particleQuads += static_cast<int>(sprites.size());
+}
+
+} // namespace Engine

@@ -1,0 +1,54 @@
+#pragma once
+// Draws the 3D part of a frame through one camera: every active, enabled MeshRenderer that has a
+// MeshFilter, lit by one directional light plus ambient (opaque ones first, then the translucent
+// ones far to near), then the particles of every active, enabled ParticleSystem as quads facing
+// the camera. Needs a current GL context, for its destruction too.
+#include "engine/math/Vector.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/ShaderProgram.h"
+
+#include <vector>
+
+namespace Engine {
+
+class Camera;
+class GpuMeshCache;
+class Scene;
+class TextureCache;
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool Initialize();
+    void Destroy();
+
+    /// Into the current viewport, whose width over height is aspect.
+    void Draw(const Scene& scene, const Camera& camera, float aspect, const RenderSettings& settings,
+              GpuMeshCache& meshes, TextureCache& textures, RenderStats& stats);
+
+private:
+    struct Item;
+    void DrawItems(const std::vector<Item>& items, const Matrix4& viewProjection);
+    void DrawParticles(const Scene& scene, const Matrix4& view, const Matrix4& viewProjection,
+                       RenderStats& stats);
+
+    ShaderProgram _lit;
+    ShaderProgram _particles;
+    int _uModelViewProjection = -1;
+    int _uNormalMatrix = -1;
+    int _uColor = -1;
+    int _uTexture = -1;
+    int _uToLight = -1;
+    int _uLightColor = -1;
+    int _uAmbient = -1;
+    int _uParticleViewProjection = -1;
+    unsigned _particleArray = 0;
+    unsigned _particleBuffer = 0;
+    std::vector<float> _particleVertices;
+};
+
+} // namespace Engine

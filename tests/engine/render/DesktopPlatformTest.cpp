@@ -1,0 +1,174 @@
+#include "RenderFixture.h"
+
+#include "engine/platform/DesktopPlatform.h"
+#include "engine/services/Social.h"
+#include "engine/ui/EventSystem.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+
+using namespace Engine;
+using namespace RenderTests;
+
+namespace {
+
+// The same window code with no display: SDL's offscreen driver.
+class RenderDesktop : public EngineTests::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Social::Reset();
+    }
+    void TearDown() override {
+        platform.Shutdown();
+        Social::Reset();
+        RuntimeTest::TearDown();
+    }
+    void Open(int width, int height) {
+        DesktopOptions options;
+        options.width = width;
+        options.height = height;
+        options.fallbackRefreshRate = 0; // tests do not wait for a display
+        if (!platform.Start(options)) GTEST_SKIP() << "SDL cannot open even an offscreen window here";
+    }
+    static SDL_Event Mouse(Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        return event;
+    }
+    static SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.fingerId = finger;
+        event.tfinger.x = x;
+        event.tfinger.y = y;
+        return event;
+    }
+    static SDL_Event Window(Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        return event;
+    }
+    const PointerEventData* Pointer(int id) { return EventSystem::Current()->Pointer(id); }
+
+    DesktopPlatform platform;
+};
+
+TEST_F(RenderDesktop, MouseIsPointerZeroInReferencePixelsThroughTheLetterbox) {
+    Open(1000, 1000); // the picture is 563 x 1000 from x = 218
+    ASSERT_EQ(platform.GetLetterbox().X(), 218);
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 218 + 563 / 2, 500));
+    Frame();
+    ASSERT_NE(Pointer(0), nullptr);
+    EXPECT_TRUE(Pointer(0)->isDown);
+    EXPECT_NEAR(Pointer(0)->position.x, 540.0f, 2.0f);
+    EXPECT_NEAR(Pointer(0)->position.y, 960.0f, 2.0f);
+
+    platform.HandleEvent(Mouse(SDL_MOUSEMOTION, 218, 0)); // the picture's upper-left corner
+    Frame();
+    EXPECT_NEAR(Pointer(0)->position.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(Pointer(0)->position.y, 1920.0f, 1e-3f);
+
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 218 + 563, 1000));
+    Frame();
+    EXPECT_FALSE(Pointer(0)->isDown);
+    EXPECT_NEAR(Pointer(0)->position.x, 1080.0f, 1e-2f);
+    EXPECT_NEAR(Pointer(0)->position.y, 0.0f, 1e-3f);
+
+    // Moving with the button up is hover, which the screen does not get.
+    platform.HandleEvent(Mouse(SDL_MOUSEMOTION, 500, 500));
+    Frame();
+    EXPECT_NEAR(Pointer(0)->position.x, 1080.0f, 1e-2f);
+}
+
+TEST_F(RenderDesktop, TouchesArePointersFromOneUpAndTheirIdsAreReused) {
+    Open(540, 960);
+    platform.HandleEvent(Finger(SDL_FINGERDOWN, 71, 0.25f, 0.5f));
+    platform.HandleEvent(Finger(SDL_FINGERDOWN, 93, 0.75f, 0.25f));
+    Frame();
+    ASSERT_NE(Pointer(1), nullptr);
+    ASSERT_NE(Pointer(2), nullptr);
+    EXPECT_EQ(Pointer(0), nullptr) << "touches are not the mouse";
+    EXPECT_NEAR(Pointer(1)->position.x, 270.0f, 1e-2f);
+    EXPECT_NEAR(Pointer(1)->position.y, 960.0f, 1e-2f);
+    EXPECT_NEAR(Pointer(2)->position.x, 810.0f, 1e-2f);
+    EXPECT_NEAR(Pointer(2)->position.y, 1440.0f, 1e-2f);
+
+    platform.HandleEvent(Finger(SDL_FINGERMOTION, 93, 0.5f, 0.5f));
+    platform.HandleEvent(Finger(SDL_FINGERUP, 71, 0.25f, 0.5f));
+    platform.HandleEvent(Finger(SDL_FINGERDOWN, 55, 0.1f, 0.1f));
+    Frame();
+    EXPECT_NEAR(Pointer(2)->position.x, 540.0f, 1e-2f);
+    EXPECT_TRUE(Pointer(1)->isDown) << "the new finger took the freed id";
+    EXPECT_NEAR(Pointer(1)->position.x, 108.0f, 1e-2f);
+    EXPECT_EQ(Pointer(3), nullptr);
+
+    // A finger the platform never saw come down is ignored.
+    platform.HandleEvent(Finger(SDL_FINGERUP, 999, 0.5f, 0.5f));
+    Frame();
+    EXPECT_EQ(Pointer(3), nullptr);
+}
+
+TEST_F(RenderDesktop, HidingAndShowingTheWindowIsReportedToSocial) {
+    Open(540, 960);
+    EXPECT_TRUE(Social::IsGameShown());
+    struct Case {
+        Uint8 event;
+        bool shown;
+    };
+    const Case cases[] = {{SDL_WINDOWEVENT_HIDDEN, false},
+                          {SDL_WINDOWEVENT_SHOWN, true},
+                          {SDL_WINDOWEVENT_MINIMIZED, false},
+                          {SDL_WINDOWEVENT_RESTORED, true},
+                          {SDL_WINDOWEVENT_FOCUS_LOST, true}};
+    for (const Case& c : cases) {
+        platform.HandleEvent(Window(c.event));
+        EXPECT_EQ(Social::IsGameShown(), c.shown) << static_cast<int>(c.event);
+    }
+}
+
+TEST_F(RenderDesktop, RunEndsWhenTheWindowClosesOrTheCallbackSaysSo) {
+    Open(540, 960);
+    int calls = 0;
+    EXPECT_EQ(platform.Run(*runtime,
+                           [&](double delta) {
+                               EXPECT_GT(delta, 0.0);
+                               EXPECT_LE(delta, DesktopPlatform::MaxFrameSeconds);
+                               return ++calls < 3;
+                           }),
+              3);
+    int64_t frameBefore = runtime->GetClock().frame;
+
+    SDL_Event close = Window(SDL_WINDOWEVENT_CLOSE);
+    SDL_PushEvent(&close);
+    EXPECT_EQ(platform.Run(*runtime), 0);
+    EXPECT_TRUE(platform.QuitRequested());
+    EXPECT_EQ(runtime->GetClock().frame, frameBefore) << "no step after the close";
+}
+
+TEST_F(RenderDesktop, DrawsTheLetterboxedFrameIntoTheWindow) {
+    Open(400, 400);
+    if (!platform.IsDrawing()) GTEST_SKIP() << "the offscreen window has no GL context here";
+    platform.GetRenderer().Settings().background = Background;
+    platform.GetRenderer().Settings().barColor = Color(0, 0, 0, 1);
+    Frame();
+    platform.Draw();
+    PixelBuffer pixels = platform.ReadPixels();
+    platform.Present();
+    ASSERT_EQ(pixels.Width(), platform.DrawableWidth());
+    Letterbox box = platform.GetLetterbox();
+    EXPECT_TRUE(Near(pixels.At(pixels.Width() / 2, pixels.Height() / 2), Bytes(Background)));
+    EXPECT_TRUE(Near(pixels.At(box.X() - 2, pixels.Height() / 2), {0, 0, 0, 255}));
+}
+
+} // namespace

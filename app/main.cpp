@@ -4,6 +4,8 @@
 #include "engine/data/Assets.h"
 #include "engine/data/ContentValidator.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/platform/DesktopPlatform.h"
+#include "engine/platform/HeadlessPlatform.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/Trace.h"
 #include "engine/services/Log.h"
@@ -29,10 +31,12 @@ struct Options {
     std::string script;
     std::string trace;
     bool validateContent = false;
+    bool window = false;
 };
 
 const char* Usage = "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
-                    "               [--scene NAME] [--script FILE] [--trace FILE] [--validate-content]\n";
+                    "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
+                    "  --window   play in a desktop window (mouse or touch) instead of running headless\n";
 
 bool ParseNumber(const char* text, double& out) {
     char* end = nullptr;
@@ -56,6 +60,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             std::exit(0);
         } else if (arg == "--validate-content") {
             options.validateContent = true;
+        } else if (arg == "--window") {
+            options.window = true;
         } else if (arg == "--frames" || arg == "--dt" || arg == "--seed") {
             const char* value = next();
             if (!value) return false;
@@ -117,8 +123,25 @@ int main(int argc, char** argv) {
     if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
     runtime.LoadScene(options.scene.empty() ? catalog.BootScene() : options.scene);
 
+    if (options.window) {
+        Engine::DesktopPlatform platform;
+        if (!platform.Start()) {
+            std::fputs("velmora: no window could be opened; run without --window to play headless\n", stderr);
+            return 1;
+        }
+        platform.Run(runtime);
+        return 0;
+    }
+
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
+        // Screenshots draw the current frame offscreen; the drawing context starts on first use.
+        Engine::HeadlessPlatform screen;
+        runner.SetScreenshotHandler([&screen](const std::string& path) {
+            if (!screen.IsDrawing() && !screen.Start(540, 960)) return false;
+            screen.RenderFrame();
+            return screen.WriteScreenshot(path);
+        });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
         bool ok = runner.LoadFile(options.script) && runner.Run();
         for (const std::string& error : runner.Errors()) std::fprintf(stderr, "%s\n", error.c_str());

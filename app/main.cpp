@@ -34,9 +34,10 @@ struct Options {
     bool window = false;
 };
 
-const char* Usage = "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
-                    "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-                    "  --window   play in a desktop window (mouse or touch) instead of running headless\n";
+const char* Usage =
+    "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
+    "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
+    "  --window   play in a desktop window (mouse or touch) instead of running headless\n";
 
 bool ParseNumber(const char* text, double& out) {
     char* end = nullptr;
@@ -66,7 +67,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             const char* value = next();
             if (!value) return false;
             if (!ParseNumber(value, number) || number < 0) {
-                std::fprintf(stderr, "velmora: %s takes a number at least 0, not \"%s\"\n", argv[i - 1], value);
+                std::fprintf(stderr, "velmora: %s takes a number at least 0, not \"%s\"\n", argv[i - 1],
+                             value);
                 return false;
             }
             if (arg == "--frames") options.frames = static_cast<int>(number);
@@ -79,7 +81,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                    arg == "--trace") {
             const char* value = next();
             if (!value) return false;
-            std::string* target = arg == "--settings" ? &options.settingsPath
+            std::string* target = arg == "--settings"  ? &options.settingsPath
                                   : arg == "--content" ? &options.contentPath
                                   : arg == "--scene"   ? &options.scene
                                   : arg == "--script"  ? &options.script
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
 
     if (options.validateContent) {
         std::vector<std::string> problems = Engine::ContentValidator::ValidateAll();
-        for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
+        for (const std::string& problem : problems)
+            std::printf("%s\n", problem.c_str());
         std::printf("%zu problem(s) in %s\n", problems.size(), Engine::Assets::ContentRoot().c_str());
         return problems.empty() ? 0 : 1;
     }
@@ -144,12 +147,14 @@ int main(int argc, char** argv) {
         });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
         bool ok = runner.LoadFile(options.script) && runner.Run();
-        for (const std::string& error : runner.Errors()) std::fprintf(stderr, "%s\n", error.c_str());
+        for (const std::string& error : runner.Errors())
+            std::fprintf(stderr, "%s\n", error.c_str());
         return ok ? 0 : 1;
     }
     runtime.Run(options.frames, options.dt);
 
-    Engine::Log::Info("velmora: " + std::to_string(options.frames) + " frames of \"" + runtime.ActiveSceneName() +
-                      "\", " + std::to_string(Engine::Time::Now()).substr(0, 5) + " s of game time");
+    Engine::Log::Info("velmora: " + std::to_string(options.frames) + " frames of \"" +
+                      runtime.ActiveSceneName() + "\", " + std::to_string(Engine::Time::Now()).substr(0, 5) +
+                      " s of game time");
     return Engine::Log::Count(Engine::LogLevel::Error) == 0 ? 0 : 1;
 }

@@ -24,16 +24,20 @@ Json GenerateObjects(int count) {
     Json objects = Json::array();
     for (int group = 0; group * 10 < count; ++group) {
         std::string parentId = "g" + std::to_string(group);
-        Json parent{{"id", parentId}, {"name", "Group" + std::to_string(group)},
+        Json parent{{"id", parentId},
+                    {"name", "Group" + std::to_string(group)},
                     {"transform", {{"position", {group, 0, 0}}, {"rotation", {0, group % 360, 0}}}},
-                    {"components", Json::array({{{"type", "Engine.Demo.Turntable"}, {"fields", {{"degreesPerSecond", 10}}}}})}};
+                    {"components", Json::array({{{"type", "Engine.Demo.Turntable"},
+                                                 {"fields", {{"degreesPerSecond", 10}}}}})}};
         Json children = Json::array();
         for (int i = 1; i < 10 && group * 10 + i < count; ++i) {
-            children.push_back({{"id", parentId + "_" + std::to_string(i)},
-                                {"name", "Item" + std::to_string(i)},
-                                {"transform", {{"position", {0, i, 0}}}},
-                                {"components", Json::array({{{"type", "Engine.Demo.Beacon"},
-                                                             {"fields", {{"turntable", {{"ref", parentId}}}, {"blinks", i}}}}})}});
+            children.push_back(
+                {{"id", parentId + "_" + std::to_string(i)},
+                 {"name", "Item" + std::to_string(i)},
+                 {"transform", {{"position", {0, i, 0}}}},
+                 {"components",
+                  Json::array({{{"type", "Engine.Demo.Beacon"},
+                                {"fields", {{"turntable", {{"ref", parentId}}}, {"blinks", i}}}}})}});
         }
         parent["children"] = std::move(children);
         objects.push_back(std::move(parent));
@@ -46,9 +50,11 @@ fs::path MakeContent() {
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "templates");
     std::ofstream(root / "game.json") << Json{{"bootScene", "Big"}, {"scenes", {"Big"}}}.dump();
-    std::ofstream(root / "scenes" / "Big.json") << Json{{"type", "scene"}, {"objects", GenerateObjects(5000)}}.dump(1);
+    std::ofstream(root / "scenes" / "Big.json")
+        << Json{{"type", "scene"}, {"objects", GenerateObjects(5000)}}.dump(1);
     Json root200 = Json{{"id", "root"}, {"name", "Root"}, {"children", GenerateObjects(199)}};
-    std::ofstream(root / "templates" / "T200.json") << Json{{"type", "template"}, {"objects", {root200}}}.dump(1);
+    std::ofstream(root / "templates" / "T200.json")
+        << Json{{"type", "template"}, {"objects", {root200}}}.dump(1);
     return root;
 }
 

@@ -30,12 +30,15 @@ void FrameWithUpdatingComponents(benchmark::State& state) {
     Engine::Runtime runtime;
     const int count = static_cast<int>(state.range(0));
     Engine::SceneObject* holder = Engine::SceneObject::Create("Holder");
-    for (int i = 0; i < count; ++i) holder->AddComponent<Counter>();
+    for (int i = 0; i < count; ++i)
+        holder->AddComponent<Counter>();
     runtime.Step(0.016); // starts
-    for (auto _ : state) runtime.Step(0.016);
+    for (auto _ : state)
+        runtime.Step(0.016);
     // Shown as seconds per component (with an SI prefix: n = nanoseconds).
-    state.counters["per_component"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] =
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(FrameWithUpdatingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -49,10 +52,12 @@ void EngineBytesPerComponent(benchmark::State& state) {
         Engine::SceneObject* holder = Engine::SceneObject::Create("Holder");
         runtime.Step(0.016);
         size_t before = allocatedBytes.load();
-        for (int i = 0; i < count; ++i) holder->AddComponent<Counter>();
+        for (int i = 0; i < count; ++i)
+            holder->AddComponent<Counter>();
         runtime.Step(0.016);
         size_t after = allocatedBytes.load();
-        perComponent = static_cast<double>(after - before) / count - static_cast<double>(sizeof(int)) /* its field */;
+        perComponent =
+            static_cast<double>(after - before) / count - static_cast<double>(sizeof(int)) /* its field */;
         Engine::Object::Destroy(holder);
         runtime.Step(0.016);
     }
@@ -73,10 +78,13 @@ void RaiseEvent(benchmark::State& state) {
     const int handlers = static_cast<int>(state.range(0));
     Engine::Event<int> event;
     Engine::SceneObject* holder = Engine::SceneObject::Create("Holder");
-    for (int i = 0; i < handlers; ++i) event.Subscribe(holder->AddComponent<Handler>(), &Handler::OnValue);
-    for (auto _ : state) event.Raise(1);
-    state.counters["per_handler"] = benchmark::Counter(
-        static_cast<double>(handlers), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (int i = 0; i < handlers; ++i)
+        event.Subscribe(holder->AddComponent<Handler>(), &Handler::OnValue);
+    for (auto _ : state)
+        event.Raise(1);
+    state.counters["per_handler"] =
+        benchmark::Counter(static_cast<double>(handlers),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RaiseEvent)->Arg(1)->Arg(10)->Arg(100);
 
@@ -87,7 +95,11 @@ void* operator new(size_t size) {
     if (void* p = std::malloc(size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

@@ -25,7 +25,8 @@ void PaintingFrameWithTwelveParts(benchmark::State& state) {
     for (int i = 0; i < 12; ++i) {
         SceneObject* part = SceneObject::Create("Part" + std::to_string(i));
         part->SetLayer(6);
-        part->GetTransform().SetPosition({static_cast<float>(i % 4) * 0.5f, static_cast<float>(i / 4) * 0.4f, 0});
+        part->GetTransform().SetPosition(
+            {static_cast<float>(i % 4) * 0.5f, static_cast<float>(i / 4) * 0.4f, 0});
         part->AddComponent<BoxCollider>()->size = {0.45f, 0.35f, 0.1f};
         part->AddComponent<MeshFilter>()->shape = MeshShapeDesc::RoundedBox({0.45f, 0.35f, 0.1f}, 0.03f, 4);
         auto* texture = part->AddComponent<PaintableTexture>();

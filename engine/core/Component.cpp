@@ -23,16 +23,22 @@ Component::~Component() {
     }
 }
 
-const std::string& Component::Name() const { return _object ? _object->Name() : detachedName; }
+const std::string& Component::Name() const {
+    return _object ? _object->Name() : detachedName;
+}
 
-Transform& Component::GetTransform() const { return _object->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return _object->GetTransform();
+}
 
 const TypeInfo& Component::Type() const {
     if (!_type) _type = &TypeRegistry::Ensure(typeid(*this));
     return *_type;
 }
 
-const std::string& Component::TypeName() const { return Type().name; }
+const std::string& Component::TypeName() const {
+    return Type().name;
+}
 
 bool Component::ShouldBeLive() const {
     return _enabled && !_passive && _object && _object->ActiveInHierarchy() && _object->IsInRunningScene();
@@ -44,19 +50,22 @@ void Component::SetEnabled(bool enabled) {
     if (_object && Runtime::Current()) Runtime::Current()->GetLifecycle().Refresh(*this);
 }
 
-void Component::Invoke(std::string_view method, double delay) { InvokeRepeating(method, delay, -1.0); }
+void Component::Invoke(std::string_view method, double delay) {
+    InvokeRepeating(method, delay, -1.0);
+}
 
 void Component::InvokeRepeating(std::string_view method, double first, double period) {
     Runtime* runtime = Runtime::Current();
     const MethodInfo* info = Type().FindMethod(method);
     if (!info || !info->call) {
-        Log::Warning("Invoke: " + TypeName() + " has no method named \"" + std::string(method) + "\" (on '" + Name() +
-                     "'); nothing was scheduled.");
+        Log::Warning("Invoke: " + TypeName() + " has no method named \"" + std::string(method) + "\" (on '" +
+                     Name() + "'); nothing was scheduled.");
         return;
     }
     if (!runtime) return;
     if (period >= 0.0 && period < 1e-6) {
-        Log::Warning("InvokeRepeating: the period of \"" + std::string(method) + "\" must be above 0; nothing was scheduled.");
+        Log::Warning("InvokeRepeating: the period of \"" + std::string(method) +
+                     "\" must be above 0; nothing was scheduled.");
         return;
     }
     runtime->Timers().Schedule(*this, *info, Time::Now() + std::max(0.0, first), period);
@@ -78,8 +87,8 @@ bool Component::IsInvoking(std::string_view method) const {
 bool Component::StartRoutine(std::string_view method, std::any argument) {
     const MethodInfo* info = Type().FindMethod(method);
     if (!info || !info->start) {
-        Log::Warning("StartRoutine: " + TypeName() + " has no routine named \"" + std::string(method) + "\" (on '" +
-                     Name() + "').");
+        Log::Warning("StartRoutine: " + TypeName() + " has no routine named \"" + std::string(method) +
+                     "\" (on '" + Name() + "').");
         return false;
     }
     if (!_object || !_object->ActiveInHierarchy()) {
@@ -100,7 +109,8 @@ bool Component::StartRoutine(std::string_view method, std::any argument) {
 bool Component::StartRoutine(Routine routine, std::string name) {
     Runtime* runtime = Runtime::Current();
     if (!_object || !_object->ActiveInHierarchy() || !runtime) {
-        Log::Warning("StartRoutine: routine \"" + name + "\" cannot start because '" + Name() + "' is inactive.");
+        Log::Warning("StartRoutine: routine \"" + name + "\" cannot start because '" + Name() +
+                     "' is inactive.");
         return false;
     }
     if (!routine.IsValid()) return false;

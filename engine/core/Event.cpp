@@ -9,6 +9,8 @@ uint64_t NextSubscriptionId() {
     return ++next;
 }
 
-void ReportHandlerFailure(const char* what) { Log::Error(std::string("An event handler failed: ") + what); }
+void ReportHandlerFailure(const char* what) {
+    Log::Error(std::string("An event handler failed: ") + what);
+}
 
 } // namespace Engine::Detail

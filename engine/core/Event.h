@@ -92,7 +92,8 @@ public:
         uint64_t id = subscription._id;
         subscription.Reset();
         auto& handlers = Mutable();
-        auto it = std::find_if(handlers.begin(), handlers.end(), [id](const Handler& h) { return h.id == id; });
+        auto it =
+            std::find_if(handlers.begin(), handlers.end(), [id](const Handler& h) { return h.id == id; });
         if (it == handlers.end()) return false;
         handlers.erase(it);
         return true;
@@ -135,7 +136,8 @@ public:
     size_t LiveCount() const {
         size_t count = 0;
         if (_handlers) {
-            for (const Handler& handler : *_handlers) count += !handler.bound || ObjectRegistry::Resolve(handler.owner);
+            for (const Handler& handler : *_handlers)
+                count += !handler.bound || ObjectRegistry::Resolve(handler.owner);
         }
         return count;
     }
@@ -159,7 +161,8 @@ private:
             _handlers = std::make_shared<std::vector<Handler>>(*_handlers);
         }
         // Drop handlers of destroyed owners while we are changing the list anyway.
-        std::erase_if(*_handlers, [](const Handler& h) { return h.bound && !ObjectRegistry::Resolve(h.owner); });
+        std::erase_if(*_handlers,
+                      [](const Handler& h) { return h.bound && !ObjectRegistry::Resolve(h.owner); });
         return *_handlers;
     }
 

@@ -19,9 +19,11 @@ void Guarded(Component& component, const char* step, F&& call) {
     try {
         call();
     } catch (const std::exception& error) {
-        Log::Error(component.TypeName() + "." + step + " on '" + component.Name() + "' failed: " + error.what());
+        Log::Error(component.TypeName() + "." + step + " on '" + component.Name() +
+                   "' failed: " + error.what());
     } catch (...) {
-        Log::Error(component.TypeName() + "." + step + " on '" + component.Name() + "' failed with an unknown exception");
+        Log::Error(component.TypeName() + "." + step + " on '" + component.Name() +
+                   "' failed with an unknown exception");
     }
 }
 
@@ -61,13 +63,15 @@ void Lifecycle::Activate(std::span<SceneObject* const> roots) {
 void Lifecycle::Deactivate(SceneObject& root) {
     std::vector<Component*> affected;
     root.Walk([&](SceneObject& object) {
-        for (const auto& component : object._components) affected.push_back(component.get());
+        for (const auto& component : object._components)
+            affected.push_back(component.get());
     });
     for (Component* component : affected) {
         if (component->_live && !component->ShouldBeLive()) Disable(*component);
     }
     if (Runtime* runtime = Runtime::Current()) {
-        runtime->Routines().StopWhere([](const Component& c) { return !c.GetSceneObject().ActiveInHierarchy(); });
+        runtime->Routines().StopWhere(
+            [](const Component& c) { return !c.GetSceneObject().ActiveInHierarchy(); });
     }
 }
 
@@ -175,19 +179,27 @@ void Lifecycle::ForEachUpdating(void (Component::*step)(), const char* stepName)
     }
 }
 
-void Lifecycle::Update() { ForEachUpdating(&Component::OnUpdate, "OnUpdate"); }
-void Lifecycle::LateUpdate() { ForEachUpdating(&Component::OnLateUpdate, "OnLateUpdate"); }
-void Lifecycle::PhysicsStep() { ForEachUpdating(&Component::OnPhysicsStep, "OnPhysicsStep"); }
+void Lifecycle::Update() {
+    ForEachUpdating(&Component::OnUpdate, "OnUpdate");
+}
+void Lifecycle::LateUpdate() {
+    ForEachUpdating(&Component::OnLateUpdate, "OnLateUpdate");
+}
+void Lifecycle::PhysicsStep() {
+    ForEachUpdating(&Component::OnPhysicsStep, "OnPhysicsStep");
+}
 
 void Lifecycle::Destroy(SceneObject& root) {
     std::vector<Component*> components;
     root.Walk([&](SceneObject& object) {
-        for (const auto& component : object._components) components.push_back(component.get());
+        for (const auto& component : object._components)
+            components.push_back(component.get());
     });
     for (Component* component : components) {
         if (component->_live) Disable(*component);
     }
-    for (Component* component : components) Destroy(*component);
+    for (Component* component : components)
+        Destroy(*component);
 }
 
 void Lifecycle::Destroy(Component& component) {
@@ -206,7 +218,8 @@ void Lifecycle::Compact() {
     for (auto& [order, group] : _groups) {
         if (group.holes == 0) continue;
         std::erase(group.members, nullptr);
-        for (size_t i = 0; i < group.members.size(); ++i) group.members[i]->_updateSlot = static_cast<int32_t>(i);
+        for (size_t i = 0; i < group.members.size(); ++i)
+            group.members[i]->_updateSlot = static_cast<int32_t>(i);
         group.holes = 0;
     }
 }

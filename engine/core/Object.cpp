@@ -7,9 +7,13 @@ namespace Engine {
 
 Object::Object() : _handle(ObjectRegistry::Add(this)) {}
 
-Object::~Object() { ObjectRegistry::Remove(_handle); }
+Object::~Object() {
+    ObjectRegistry::Remove(_handle);
+}
 
-bool Object::MarkDestroying() { return true; }
+bool Object::MarkDestroying() {
+    return true;
+}
 
 void Object::Destroy(Object* object) {
     if (!object || object->_destroying) return;

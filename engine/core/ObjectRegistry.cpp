@@ -46,6 +46,8 @@ void ObjectRegistry::Remove(ObjectHandle handle) {
     FreeSlots().push_back(handle.slot);
 }
 
-size_t ObjectRegistry::LiveCount() { return liveCount; }
+size_t ObjectRegistry::LiveCount() {
+    return liveCount;
+}
 
 } // namespace Engine

@@ -20,7 +20,8 @@ std::vector<std::pair<StartupPhase, std::function<void()>>>& StartupHooks() {
 } // namespace
 
 Runtime::Runtime() : _scene(std::make_unique<Scene>("Untitled")) {
-    if (_current) Log::Error("Runtime: a second runtime was created while one is running; the newer one takes over.");
+    if (_current)
+        Log::Error("Runtime: a second runtime was created while one is running; the newer one takes over.");
     _current = this;
     _scene->_running = true;
     Log::SetClock([this] { return std::pair<int64_t, double>(_clock.frame, _clock.now); });
@@ -48,7 +49,9 @@ void Runtime::RunStartupHooks(StartupPhase phase) {
     }
 }
 
-const std::string& Runtime::ActiveSceneName() const { return _scene->Name(); }
+const std::string& Runtime::ActiveSceneName() const {
+    return _scene->Name();
+}
 
 int Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     _hooks.push_back(Hook{_nextHookId, phase, std::move(hook)});
@@ -105,7 +108,8 @@ void Runtime::Step(double unscaledDelta) {
         ++steps;
     }
     // What is beyond the catch-up limit is dropped, not carried into later frames.
-    if (_clock.physicsAccumulator >= _clock.fixedStep) _clock.physicsAccumulator = std::fmod(_clock.physicsAccumulator, _clock.fixedStep);
+    if (_clock.physicsAccumulator >= _clock.fixedStep)
+        _clock.physicsAccumulator = std::fmod(_clock.physicsAccumulator, _clock.fixedStep);
     if (_clock.physicsAccumulator < 0.0) _clock.physicsAccumulator = 0.0;
 
     RunHooks(FramePhase::Input);
@@ -119,7 +123,8 @@ void Runtime::Step(double unscaledDelta) {
 }
 
 void Runtime::Run(int frames, double unscaledDelta) {
-    for (int i = 0; i < frames; ++i) Step(unscaledDelta);
+    for (int i = 0; i < frames; ++i)
+        Step(unscaledDelta);
 }
 
 void Runtime::RunFor(double seconds, double unscaledDelta) {
@@ -129,7 +134,9 @@ void Runtime::RunFor(double seconds, double unscaledDelta) {
     } while (_clock.now + 1e-9 < end && _clock.timeScale > 0.0);
 }
 
-void Runtime::QueueDestroy(Object& object) { _destroyQueue.emplace_back(&object); }
+void Runtime::QueueDestroy(Object& object) {
+    _destroyQueue.emplace_back(&object);
+}
 
 void Runtime::DestroyNow(Object& object) {
     if (auto* sceneObject = dynamic_cast<SceneObject*>(&object)) {
@@ -138,7 +145,8 @@ void Runtime::DestroyNow(Object& object) {
         // owned goes out of scope here: the object, its components and children are freed.
     } else if (auto* component = dynamic_cast<Component*>(&object)) {
         if (dynamic_cast<Transform*>(component)) {
-            Log::Warning("Destroy: a transform cannot be destroyed apart from its object ('" + component->Name() + "').");
+            Log::Warning("Destroy: a transform cannot be destroyed apart from its object ('" +
+                         component->Name() + "').");
             return;
         }
         _lifecycle.Destroy(*component);
@@ -180,10 +188,13 @@ void Runtime::LoadScene(const std::string& name) {
 void Runtime::UnloadScene() {
     if (!_scene) return;
     std::vector<SceneObject*> roots;
-    for (const auto& root : _scene->_roots) roots.push_back(root.get());
+    for (const auto& root : _scene->_roots)
+        roots.push_back(root.get());
     // Every object is disabled first, then every object destroyed.
-    for (SceneObject* root : roots) _lifecycle.DisableAll(*root);
-    for (SceneObject* root : roots) _lifecycle.Destroy(*root);
+    for (SceneObject* root : roots)
+        _lifecycle.DisableAll(*root);
+    for (SceneObject* root : roots)
+        _lifecycle.Destroy(*root);
     _scene->_running = false;
     _scene->_roots.clear();
     _lifecycle.Compact();

@@ -22,7 +22,8 @@ SceneObject::SceneObject(std::string name, std::unique_ptr<Transform> transform)
 SceneObject::~SceneObject() {
     // Children first, then components from the last to the transform, which the others may use.
     _children.clear();
-    while (!_components.empty()) _components.pop_back();
+    while (!_components.empty())
+        _components.pop_back();
 }
 
 SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
@@ -30,13 +31,16 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
     if (parent) return parent->AdoptChild(std::move(object));
     Runtime* runtime = Runtime::Current();
     if (!runtime) {
-        Log::Error("SceneObject::Create: no runtime is running; give the object a parent or create a runtime first.");
+        Log::Error("SceneObject::Create: no runtime is running; give the object a parent or create a runtime "
+                   "first.");
         return nullptr;
     }
     return runtime->ActiveScene().Add(std::move(object));
 }
 
-bool SceneObject::IsInRunningScene() const { return _scene && _scene->IsRunning(); }
+bool SceneObject::IsInRunningScene() const {
+    return _scene && _scene->IsRunning();
+}
 
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
@@ -48,8 +52,8 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
-        Log::Warning("SetLayer: layer " + std::to_string(layer) + " of '" + _name + "' is outside 0 to 31; it stays " +
-                     std::to_string(_layer) + ".");
+        Log::Warning("SetLayer: layer " + std::to_string(layer) + " of '" + _name +
+                     "' is outside 0 to 31; it stays " + std::to_string(_layer) + ".");
         return;
     }
     _layer = layer;
@@ -57,12 +61,14 @@ void SceneObject::SetLayer(int layer) {
 
 void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
     _activeInHierarchy = parentActive && _activeSelf;
-    for (auto& child : _children) child->RefreshActiveInHierarchy(_activeInHierarchy);
+    for (auto& child : _children)
+        child->RefreshActiveInHierarchy(_activeInHierarchy);
 }
 
 void SceneObject::SetSceneRecursive(Scene* scene) {
     _scene = scene;
-    for (auto& child : _children) child->SetSceneRecursive(scene);
+    for (auto& child : _children)
+        child->SetSceneRecursive(scene);
 }
 
 bool SceneObject::IsAncestorOf(const SceneObject& other) const {
@@ -113,7 +119,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     }
     Scene* targetScene = parent ? parent->_scene : _scene;
     if (parent && !targetScene && _scene) {
-        Log::Error("SetParent: '" + _name + "' cannot move from a scene into a template ('" + parent->_name + "').");
+        Log::Error("SetParent: '" + _name + "' cannot move from a scene into a template ('" + parent->_name +
+                   "').");
         return;
     }
 
@@ -129,8 +136,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         _transform->SetRotation(rotation);
         Vector3 parentScale = parent ? parent->_transform->LossyScale() : Vector3(1.0f);
         auto divide = [](float a, float b) { return std::fabs(b) < 1e-8f ? a : a / b; };
-        _transform->SetLocalScale({divide(scale.x, parentScale.x), divide(scale.y, parentScale.y),
-                                   divide(scale.z, parentScale.z)});
+        _transform->SetLocalScale(
+            {divide(scale.x, parentScale.x), divide(scale.y, parentScale.y), divide(scale.z, parentScale.z)});
     }
     RefreshActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
     RunActivationChange(wasActive);
@@ -180,7 +187,9 @@ void SceneObject::SetSiblingIndex(size_t index) {
     list->insert(list->begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
 }
 
-std::string SceneObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
+std::string SceneObject::Path() const {
+    return _parent ? _parent->Path() + "/" + _name : _name;
+}
 
 SceneObject* SceneObject::FindChild(std::string_view path) const {
     const SceneObject* current = this;
@@ -216,7 +225,8 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 void SceneObject::RemoveComponent(Component* component) {
-    auto it = std::find_if(_components.begin(), _components.end(), [&](const auto& c) { return c.get() == component; });
+    auto it = std::find_if(_components.begin(), _components.end(),
+                           [&](const auto& c) { return c.get() == component; });
     if (it != _components.end()) _components.erase(it);
 }
 

@@ -48,7 +48,9 @@ public:
     // Hierarchy
     SceneObject* Parent() const { return _parent; }
     size_t ChildCount() const { return _children.size(); }
-    SceneObject* Child(size_t index) const { return index < _children.size() ? _children[index].get() : nullptr; }
+    SceneObject* Child(size_t index) const {
+        return index < _children.size() ? _children[index].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<SceneObject>>& Children() const { return _children; }
     /// Moves the object under parent (null: to its scene's root) as the last child. With
     /// keepWorldPose the world position, rotation and (as far as it can) scale stay as they were.

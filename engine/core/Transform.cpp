@@ -11,7 +11,9 @@ namespace {
 TypeRegistration<Transform, Component> registration;
 }
 
-Transform::Transform() { MarkPassive(); }
+Transform::Transform() {
+    MarkPassive();
+}
 
 void Transform::Describe(TypeBuilder<Transform>& type) {
     type.Property<Vector3>("position", &Transform::LocalPosition, &Transform::SetLocalPosition)
@@ -19,18 +21,26 @@ void Transform::Describe(TypeBuilder<Transform>& type) {
         .Property<Vector3>("scale", &Transform::LocalScale, &Transform::SetLocalScale);
 }
 
-void Transform::SetLocalRotation(const Quaternion& rotation) { _localRotation = glm::normalize(rotation); }
+void Transform::SetLocalRotation(const Quaternion& rotation) {
+    _localRotation = glm::normalize(rotation);
+}
 
-Vector3 Transform::LocalEulerAngles() const { return Rotation::ToEuler(_localRotation); }
+Vector3 Transform::LocalEulerAngles() const {
+    return Rotation::ToEuler(_localRotation);
+}
 
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { _localRotation = Rotation::Euler(degrees); }
+void Transform::SetLocalEulerAngles(const Vector3& degrees) {
+    _localRotation = Rotation::Euler(degrees);
+}
 
 Transform* Transform::Parent() const {
     SceneObject* parent = IsAttached() ? GetSceneObject().Parent() : nullptr;
     return parent ? &parent->GetTransform() : nullptr;
 }
 
-size_t Transform::ChildCount() const { return IsAttached() ? GetSceneObject().ChildCount() : 0; }
+size_t Transform::ChildCount() const {
+    return IsAttached() ? GetSceneObject().ChildCount() : 0;
+}
 
 Transform* Transform::Child(size_t index) const {
     SceneObject* child = IsAttached() ? GetSceneObject().Child(index) : nullptr;
@@ -48,7 +58,9 @@ Matrix4 Transform::LocalToWorldMatrix() const {
     return parent ? parent->LocalToWorldMatrix() * local : local;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 Vector3 Transform::Position() const {
     Transform* parent = Parent();
@@ -75,9 +87,13 @@ void Transform::SetRotation(const Quaternion& rotation) {
     _localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
 }
 
-Vector3 Transform::EulerAngles() const { return Rotation::ToEuler(Rotation()); }
+Vector3 Transform::EulerAngles() const {
+    return Rotation::ToEuler(Rotation());
+}
 
-void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Rotation::Euler(degrees)); }
+void Transform::SetEulerAngles(const Vector3& degrees) {
+    SetRotation(Rotation::Euler(degrees));
+}
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
     SetPosition(position);
@@ -89,9 +105,15 @@ void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation
     SetLocalRotation(rotation);
 }
 
-Vector3 Transform::Forward() const { return Rotation() * Vectors::Forward; }
-Vector3 Transform::Up() const { return Rotation() * Vectors::Up; }
-Vector3 Transform::Right() const { return Rotation() * Vectors::Right; }
+Vector3 Transform::Forward() const {
+    return Rotation() * Vectors::Forward;
+}
+Vector3 Transform::Up() const {
+    return Rotation() * Vectors::Up;
+}
+Vector3 Transform::Right() const {
+    return Rotation() * Vectors::Right;
+}
 
 Vector3 Transform::TransformPoint(const Vector3& point) const {
     return Vector3(LocalToWorldMatrix() * Vector4(point, 1.0f));
@@ -101,7 +123,9 @@ Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
     return Vector3(WorldToLocalMatrix() * Vector4(point, 1.0f));
 }
 
-Vector3 Transform::TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
+Vector3 Transform::TransformDirection(const Vector3& direction) const {
+    return Rotation() * direction;
+}
 
 Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
     return glm::inverse(Rotation()) * direction;

@@ -18,7 +18,8 @@ std::string DottedTypeName(const std::type_info& type) {
     std::string name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
     // Types in anonymous namespaces (test probes) read as if they were not in one.
-    for (size_t at; (at = name.find("(anonymous namespace)::")) != std::string::npos;) name.erase(at, 23);
+    for (size_t at; (at = name.find("(anonymous namespace)::")) != std::string::npos;)
+        name.erase(at, 23);
     std::string dotted;
     dotted.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {
@@ -43,9 +44,12 @@ TypeInfo& TypeRegistry::Ensure(const std::type_info& type) {
     size_t depth = 0, start = 0;
     for (size_t i = 0; i < info->name.size(); ++i) {
         char c = info->name[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
-        else if (c == '.' && depth == 0) start = i + 1;
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == '.' && depth == 0)
+            start = i + 1;
     }
     info->shortName = info->name.substr(start);
     TypeInfo& result = *info;
@@ -74,7 +78,8 @@ const TypeInfo* TypeRegistry::FindByName(std::string_view name) {
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> all;
-    for (auto& [key, info] : Types()) all.push_back(info.get());
+    for (auto& [key, info] : Types())
+        all.push_back(info.get());
     return all;
 }
 
@@ -102,10 +107,12 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
 
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* info = this; info; info = info->Base()) chain.push_back(info);
+    for (const TypeInfo* info = this; info; info = info->Base())
+        chain.push_back(info);
     std::vector<const FieldInfo*> all;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        for (const FieldInfo& field : (*it)->fields) all.push_back(&field);
+        for (const FieldInfo& field : (*it)->fields)
+            all.push_back(&field);
     }
     return all;
 }

@@ -37,8 +37,8 @@ struct FieldInfo {
 };
 
 struct TypeInfo {
-    std::string name;        // "Velmora.Presenter.GUI.RootGUI"
-    std::string shortName;   // "RootGUI"
+    std::string name;      // "Velmora.Presenter.GUI.RootGUI"
+    std::string shortName; // "RootGUI"
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
     int executionOrder = 0;
@@ -82,21 +82,29 @@ public:
 
     template <class C>
     TypeBuilder& Method(std::string name, void (C::*method)()) {
-        _info.methods[name] = MethodInfo{name, [method](Object& o, const std::any&) { (static_cast<C&>(static_cast<T&>(o)).*method)(); }, {}};
+        _info.methods[name] = MethodInfo{
+            name,
+            [method](Object& o, const std::any&) { (static_cast<C&>(static_cast<T&>(o)).*method)(); },
+            {}};
         return *this;
     }
 
     template <class C, class Arg>
     TypeBuilder& Method(std::string name, void (C::*method)(Arg)) {
         using Value = std::decay_t<Arg>;
-        _info.methods[name] = MethodInfo{
-            name, [method](Object& o, const std::any& arg) { (static_cast<C&>(static_cast<T&>(o)).*method)(ArgAs<Value>(arg)); }, {}};
+        _info.methods[name] = MethodInfo{name,
+                                         [method](Object& o, const std::any& arg) {
+                                             (static_cast<C&>(static_cast<T&>(o)).*method)(ArgAs<Value>(arg));
+                                         },
+                                         {}};
         return *this;
     }
 
     template <class C>
     TypeBuilder& Method(std::string name, Routine (C::*method)()) {
-        MethodInfo info{name, {}, [method](Object& o, const std::any&) { return (static_cast<C&>(static_cast<T&>(o)).*method)(); }};
+        MethodInfo info{name, {}, [method](Object& o, const std::any&) {
+                            return (static_cast<C&>(static_cast<T&>(o)).*method)();
+                        }};
         _info.methods[name] = std::move(info);
         return *this;
     }
@@ -124,7 +132,8 @@ public:
             return FieldCodec<V>::Write(static_cast<const C&>(Self(p)).*member, context);
         };
         field.copy = [member](const void* from, void* to, CopyContext& context) {
-            FieldCodec<V>::Copy(static_cast<const C&>(Self(from)).*member, static_cast<C&>(Self(to)).*member, context);
+            FieldCodec<V>::Copy(static_cast<const C&>(Self(from)).*member, static_cast<C&>(Self(to)).*member,
+                                context);
         };
         _info.fields.push_back(std::move(field));
         return *this;
@@ -157,12 +166,16 @@ public:
 
 private:
     static T& Self(void* p) {
-        if constexpr (std::is_base_of_v<Object, T>) return *static_cast<T*>(static_cast<Object*>(p));
-        else return *static_cast<T*>(p);
+        if constexpr (std::is_base_of_v<Object, T>)
+            return *static_cast<T*>(static_cast<Object*>(p));
+        else
+            return *static_cast<T*>(p);
     }
     static const T& Self(const void* p) {
-        if constexpr (std::is_base_of_v<Object, T>) return *static_cast<const T*>(static_cast<const Object*>(p));
-        else return *static_cast<const T*>(p);
+        if constexpr (std::is_base_of_v<Object, T>)
+            return *static_cast<const T*>(static_cast<const Object*>(p));
+        else
+            return *static_cast<const T*>(p);
     }
 
     // A missing or mistyped argument reads as the parameter type's default value.
@@ -179,7 +192,9 @@ private:
 };
 
 template <class T>
-concept Describable = requires(TypeBuilder<T>& builder) { T::Describe(builder); };
+concept Describable = requires(TypeBuilder<T>& builder) {
+    T::Describe(builder);
+};
 
 /// Registers T (with its base) when the program starts. Put one in T's source file:
 ///   namespace { Engine::TypeRegistration<Spraycan, Engine::Component> registration; }

@@ -66,22 +66,27 @@ void Assets::SetContentRoot(std::string root) {
     store.rootChosen = true;
 }
 
-std::string Assets::FullPath(const std::string& contentPath) { return (fs::path(ContentRoot()) / contentPath).string(); }
+std::string Assets::FullPath(const std::string& contentPath) {
+    return (fs::path(ContentRoot()) / contentPath).string();
+}
 
 bool Assets::NormalizePath(std::string_view path, std::string& normalized, std::string& error) {
     if (path.empty()) {
         error = "the path is empty";
         return false;
     }
-    if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) {
-        error = "\"" + std::string(path) + "\" must be a relative path inside the content folder, with '/' between folders";
+    if (path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find(':') != std::string_view::npos) {
+        error = "\"" + std::string(path) +
+                "\" must be a relative path inside the content folder, with '/' between folders";
         return false;
     }
     std::vector<std::string_view> parts;
     size_t start = 0;
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == "..") {
             error = "\"" + std::string(path) + "\" leaves the content folder";
             return false;
@@ -109,7 +114,8 @@ Asset* Assets::Load(const std::string& rawPath, std::vector<std::string>* errors
         if (errorsOut) {
             errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
         } else {
-            for (const std::string& error : errors) Log::Error(error);
+            for (const std::string& error : errors)
+                Log::Error(error);
         }
         return result;
     };
@@ -157,12 +163,15 @@ Asset* Assets::Load(const std::string& rawPath, std::vector<std::string>* errors
     const TypeInfo* assetBase = TypeRegistry::Find(typeid(Asset));
     if (!type || !assetBase || !type->IsA(*assetBase) || !type->create || type->type == typeid(Template)) {
         store.loading.pop_back();
-        errors.push_back(path + ": unknown asset type \"" + typeName + "\"" + (typeName == "scene" ? " (a scene is loaded by name, not as an asset)" : ""));
+        errors.push_back(path + ": unknown asset type \"" + typeName + "\"" +
+                         (typeName == "scene" ? " (a scene is loaded by name, not as an asset)" : ""));
         return finish(nullptr);
     }
     std::unique_ptr<Object> created = type->create();
     std::unique_ptr<Asset> asset(dynamic_cast<Asset*>(created.release()));
-    asset->_name = document.contains("name") && document["name"].is_string() ? document["name"].get<std::string>() : stem;
+    asset->_name = document.contains("name") && document["name"].is_string()
+                       ? document["name"].get<std::string>()
+                       : stem;
     asset->_path = path;
     Asset* raw = asset.get();
     // Kept before its fields are read, so assets that refer to each other resolve.
@@ -179,7 +188,8 @@ Asset* Assets::Load(const std::string& rawPath, std::vector<std::string>* errors
         context.loadAsset = [](const std::string& assetPath, std::string& error) -> Object* {
             std::vector<std::string> nested;
             Asset* found = Assets::Load(assetPath, &nested);
-            for (const std::string& e : nested) error += (error.empty() ? "" : "; ") + e;
+            for (const std::string& e : nested)
+                error += (error.empty() ? "" : "; ") + e;
             return found;
         };
         ReadRecord(*type, static_cast<void*>(static_cast<Object*>(raw)), document["fields"], context);
@@ -204,8 +214,8 @@ std::vector<Asset*> Assets::LoadFolder(const std::string& folder) {
     std::error_code error;
     if (!fs::is_directory(dir, error)) return assets;
     std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(dir, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(dir, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (it->is_regular_file() && it->path().extension() == ".json") {
             files.push_back(fs::relative(it->path(), base, error).generic_string());
         }
@@ -217,14 +227,19 @@ std::vector<Asset*> Assets::LoadFolder(const std::string& folder) {
     return assets;
 }
 
-void Assets::Clear() { GetStore().assets.clear(); }
+void Assets::Clear() {
+    GetStore().assets.clear();
+}
 
 std::string Assets::LoadingChain() {
     std::string chain;
-    for (const std::string& path : GetStore().loading) chain += (chain.empty() ? "" : " -> ") + path;
+    for (const std::string& path : GetStore().loading)
+        chain += (chain.empty() ? "" : " -> ") + path;
     return chain;
 }
 
-size_t Assets::Count() { return GetStore().assets.size(); }
+size_t Assets::Count() {
+    return GetStore().assets.size();
+}
 
 } // namespace Engine

@@ -22,8 +22,8 @@ public:
     static std::string FullPath(const std::string& contentPath);
 
     /// The asset at path, loading it on first use. A template that is still being read is returned
-    /// empty (its Root() is null): a reference to it resolves, an instance of it is a cycle. On failure returns null and either logs the
-    /// errors or, when errors is given, appends them there.
+    /// empty (its Root() is null): a reference to it resolves, an instance of it is a cycle. On failure
+    /// returns null and either logs the errors or, when errors is given, appends them there.
     static Asset* Load(const std::string& path, std::vector<std::string>* errors = nullptr);
     template <class T>
     static T* Load(const std::string& path, std::vector<std::string>* errors = nullptr) {

@@ -19,9 +19,10 @@ using Json = nlohmann::json;
 
 namespace {
 
-const std::set<std::string> ObjectKeys = {"id",        "name",          "active",     "layer",   "transform",
-                                          "rectTransform", "components", "children", "instance"};
-const std::set<std::string> InstanceKeys = {"id", "name", "active", "layer", "transform", "rectTransform", "instance"};
+const std::set<std::string> ObjectKeys = {
+    "id", "name", "active", "layer", "transform", "rectTransform", "components", "children", "instance"};
+const std::set<std::string> InstanceKeys = {"id",        "name",          "active",  "layer",
+                                            "transform", "rectTransform", "instance"};
 const std::set<std::string> ComponentKeys = {"type", "id", "enabled", "fields"};
 
 class Reader {
@@ -34,7 +35,8 @@ public:
         const Json& objects = document["objects"];
         if (!objects.is_array()) return Error("", "\"objects\" must be a list");
         for (size_t i = 0; i < objects.size(); ++i) {
-            std::unique_ptr<SceneObject> root = ReadObject(objects[i], "", "objects[" + std::to_string(i) + "]");
+            std::unique_ptr<SceneObject> root =
+                ReadObject(objects[i], "", "objects[" + std::to_string(i) + "]");
             if (root) _result.roots.push_back(std::move(root));
         }
         ReadFields();
@@ -50,7 +52,8 @@ private:
     };
 
     void Error(const std::string& object, const std::string& message) {
-        _result.errors.push_back(_file + (object.empty() ? "" : ": object '" + object + "'") + ": " + message);
+        _result.errors.push_back(_file + (object.empty() ? "" : ": object '" + object + "'") + ": " +
+                                 message);
     }
 
     bool ClaimId(const Json& value, const std::string& where, Object* target) {
@@ -68,13 +71,17 @@ private:
 
     void ReadCommon(const Json& entry, SceneObject& object, const std::string& path) {
         if (entry.contains("active")) {
-            if (entry["active"].is_boolean()) object.SetActive(entry["active"].get<bool>());
-            else Error(path, "\"active\" must be true or false");
+            if (entry["active"].is_boolean())
+                object.SetActive(entry["active"].get<bool>());
+            else
+                Error(path, "\"active\" must be true or false");
         }
         if (entry.contains("layer")) {
             const Json& layer = entry["layer"];
-            if (layer.is_number_integer() && layer.get<int>() >= 0 && layer.get<int>() <= 31) object.SetLayer(layer.get<int>());
-            else Error(path, "\"layer\" must be a whole number from 0 to 31");
+            if (layer.is_number_integer() && layer.get<int>() >= 0 && layer.get<int>() <= 31)
+                object.SetLayer(layer.get<int>());
+            else
+                Error(path, "\"layer\" must be a whole number from 0 to 31");
         }
         for (const char* key : {"transform", "rectTransform"}) {
             if (!entry.contains(key)) continue;
@@ -90,7 +97,8 @@ private:
 
     std::unique_ptr<Transform> MakeTransform(const Json& entry, const std::string& path) {
         if (!entry.contains("rectTransform")) return nullptr;
-        if (entry.contains("transform")) Error(path, "give either \"transform\" or \"rectTransform\", not both");
+        if (entry.contains("transform"))
+            Error(path, "give either \"transform\" or \"rectTransform\", not both");
         const TypeInfo* rect = TypeRegistry::FindByName("Engine.RectTransform");
         if (!rect || !rect->create) {
             Error(path, "\"rectTransform\" needs the user-interface module, which is not in this build");
@@ -105,7 +113,9 @@ private:
 
     std::unique_ptr<SceneObject> ReadInstance(const Json& entry, const std::string& where) {
         for (auto it = entry.begin(); it != entry.end(); ++it) {
-            if (!InstanceKeys.count(it.key())) Error(where, "an instance takes no \"" + it.key() + "\" (only id, name, active, layer, transform)");
+            if (!InstanceKeys.count(it.key()))
+                Error(where,
+                      "an instance takes no \"" + it.key() + "\" (only id, name, active, layer, transform)");
         }
         if (!entry["instance"].is_string()) {
             Error(where, "\"instance\" must be the path of a template");
@@ -114,7 +124,8 @@ private:
         std::string path = entry["instance"].get<std::string>();
         std::vector<std::string> errors;
         auto* source = dynamic_cast<Template*>(Assets::Load(path, &errors));
-        for (const std::string& error : errors) Error(where, error);
+        for (const std::string& error : errors)
+            Error(where, error);
         if (source && !source->Root()) {
             Error(where, "a cycle of templates: " + Assets::LoadingChain() + " -> " + path);
             return nullptr;
@@ -124,19 +135,24 @@ private:
             return nullptr;
         }
         std::unique_ptr<SceneObject> object = CloneHierarchy(*source->Root(), &_result.errors);
-        if (entry.contains("name") && entry["name"].is_string()) object->SetName(entry["name"].get<std::string>());
+        if (entry.contains("name") && entry["name"].is_string())
+            object->SetName(entry["name"].get<std::string>());
         return object;
     }
 
-    std::unique_ptr<SceneObject> ReadObject(const Json& entry, const std::string& parentPath, const std::string& where) {
+    std::unique_ptr<SceneObject> ReadObject(const Json& entry, const std::string& parentPath,
+                                            const std::string& where) {
         if (!entry.is_object()) {
-            Error(parentPath.empty() ? where : parentPath, "expected an object, found " + JsonKindName(entry));
+            Error(parentPath.empty() ? where : parentPath,
+                  "expected an object, found " + JsonKindName(entry));
             return nullptr;
         }
         std::string name = "Object";
         if (entry.contains("name")) {
-            if (entry["name"].is_string()) name = entry["name"].get<std::string>();
-            else Error(where, "\"name\" must be a text");
+            if (entry["name"].is_string())
+                name = entry["name"].get<std::string>();
+            else
+                Error(where, "\"name\" must be a text");
         }
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
@@ -150,13 +166,17 @@ private:
             }
             object = std::make_unique<SceneObject>(name, MakeTransform(entry, path));
         }
-        if (entry.contains("id") && ClaimId(entry["id"], path, object.get())) object->SetContentId(entry["id"].get<std::string>());
+        if (entry.contains("id") && ClaimId(entry["id"], path, object.get()))
+            object->SetContentId(entry["id"].get<std::string>());
         ReadCommon(entry, *object, path);
 
         if (entry.contains("components")) {
             const Json& components = entry["components"];
-            if (!components.is_array()) Error(path, "\"components\" must be a list");
-            else for (size_t i = 0; i < components.size(); ++i) ReadComponent(components[i], *object, path, i);
+            if (!components.is_array())
+                Error(path, "\"components\" must be a list");
+            else
+                for (size_t i = 0; i < components.size(); ++i)
+                    ReadComponent(components[i], *object, path, i);
         }
         if (entry.contains("children")) {
             const Json& children = entry["children"];
@@ -197,14 +217,18 @@ private:
         if (!component) return;
         created.release();
         if (entry.contains("enabled")) {
-            if (entry["enabled"].is_boolean()) component->SetEnabled(entry["enabled"].get<bool>());
-            else Error(path, typeName + ": \"enabled\" must be true or false");
+            if (entry["enabled"].is_boolean())
+                component->SetEnabled(entry["enabled"].get<bool>());
+            else
+                Error(path, typeName + ": \"enabled\" must be true or false");
         }
         object.AddComponent(std::unique_ptr<Component>(component));
         if (entry.contains("id")) ClaimId(entry["id"], path, component);
         if (entry.contains("fields")) {
-            if (!entry["fields"].is_object()) Error(path, typeName + ": \"fields\" must be an object");
-            else _pending.push_back({component, type, &entry["fields"], path, type->shortName});
+            if (!entry["fields"].is_object())
+                Error(path, typeName + ": \"fields\" must be an object");
+            else
+                _pending.push_back({component, type, &entry["fields"], path, type->shortName});
         }
     }
 
@@ -222,7 +246,8 @@ private:
             context.loadAsset = [](const std::string& path, std::string& error) -> Object* {
                 std::vector<std::string> errors;
                 Asset* asset = Assets::Load(path, &errors);
-                for (const std::string& e : errors) error += (error.empty() ? "" : "; ") + e;
+                for (const std::string& e : errors)
+                    error += (error.empty() ? "" : "; ") + e;
                 return asset;
             };
             FieldScope scope(context, pending.prefix);
@@ -246,7 +271,8 @@ ContentReader::Result ContentReader::ReadObjects(const Json& document, const std
     return result;
 }
 
-Json ContentReader::ParseFile(const std::string& fullPath, const std::string& file, std::vector<std::string>& errors) {
+Json ContentReader::ParseFile(const std::string& fullPath, const std::string& file,
+                              std::vector<std::string>& errors) {
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) {
         errors.push_back(file + ": cannot open the file");

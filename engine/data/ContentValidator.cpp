@@ -20,13 +20,14 @@ std::vector<std::string> ContentValidator::ValidateAll() {
     fs::path root(Assets::ContentRoot());
     std::vector<std::string> files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (it->is_regular_file() && it->path().extension() == ".json") {
             files.push_back(fs::relative(it->path(), root, error).generic_string());
         }
     }
-    if (error) problems.push_back(Assets::ContentRoot() + ": cannot list the content folder: " + error.message());
+    if (error)
+        problems.push_back(Assets::ContentRoot() + ": cannot list the content folder: " + error.message());
     std::sort(files.begin(), files.end());
 
     for (const std::string& file : files) {
@@ -34,7 +35,8 @@ std::vector<std::string> ContentValidator::ValidateAll() {
         if (file.rfind("scenes/", 0) == 0) {
             std::string name = fs::path(file).stem().string();
             if (!catalog.Contains(name)) {
-                problems.push_back(file + ": the scene \"" + name + "\" is not listed in game.json, so it can never load");
+                problems.push_back(file + ": the scene \"" + name +
+                                   "\" is not listed in game.json, so it can never load");
             }
             nlohmann::json document = ContentReader::ParseFile(Assets::FullPath(file), file, problems);
             if (!document.is_null()) {
@@ -47,7 +49,8 @@ std::vector<std::string> ContentValidator::ValidateAll() {
     }
     for (const std::string& name : catalog.Scenes()) {
         if (!fs::exists(root / SceneCatalog::ScenePath(name), error)) {
-            problems.push_back("game.json: the scene \"" + name + "\" has no file " + SceneCatalog::ScenePath(name));
+            problems.push_back("game.json: the scene \"" + name + "\" has no file " +
+                               SceneCatalog::ScenePath(name));
         }
     }
     return problems;

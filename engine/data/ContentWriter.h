@@ -14,7 +14,8 @@ class SceneObject;
 class ContentWriter {
 public:
     /// {"type": kind, "objects": [...]}
-    static nlohmann::json WriteObjects(const std::vector<const SceneObject*>& roots, const std::string& kind = "scene");
+    static nlohmann::json WriteObjects(const std::vector<const SceneObject*>& roots,
+                                       const std::string& kind = "scene");
     /// {"type": "<asset type>", "fields": {...}}
     static nlohmann::json WriteAsset(const Asset& asset);
 };

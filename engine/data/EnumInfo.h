@@ -10,7 +10,7 @@
 namespace Engine {
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 class EnumInfo {
 public:
     using Entries = std::vector<std::pair<std::string, E>>;
@@ -38,7 +38,8 @@ public:
     }
     static std::string NameList() {
         std::string list;
-        for (const auto& entry : Storage()) list += (list.empty() ? "" : ", ") + entry.first;
+        for (const auto& entry : Storage())
+            list += (list.empty() ? "" : ", ") + entry.first;
         return list;
     }
 
@@ -53,7 +54,9 @@ private:
 ///   Engine::EnumRegistration<DetailGroup> groups({{"None", DetailGroup::None}, ...});
 template <class E>
 struct EnumRegistration {
-    explicit EnumRegistration(typename EnumInfo<E>::Entries entries) { EnumInfo<E>::Register(std::move(entries)); }
+    explicit EnumRegistration(typename EnumInfo<E>::Entries entries) {
+        EnumInfo<E>::Register(std::move(entries));
+    }
 };
 
 } // namespace Engine

@@ -7,7 +7,9 @@
 
 namespace Engine {
 
-const TypeInfo* FindRegisteredType(const std::type_info& type) { return TypeRegistry::Find(type); }
+const TypeInfo* FindRegisteredType(const std::type_info& type) {
+    return TypeRegistry::Find(type);
+}
 
 std::string TypeDisplayName(const std::type_info& type) {
     if (const TypeInfo* info = TypeRegistry::Find(type)) return info->name;
@@ -16,28 +18,38 @@ std::string TypeDisplayName(const std::type_info& type) {
 
 std::string JsonKindName(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "a whole number";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::number_unsigned:
+        return "a whole number";
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a text";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "something else";
     }
 }
 
 namespace Detail {
 bool ReadFloats(const Json& value, float* out, size_t count, ReadContext& context, const char* what) {
     if (!value.is_array() || value.size() != count) {
-        context.Error(std::string("expected ") + what + " as a list of " + std::to_string(count) + " numbers, found " +
-                      JsonKindName(value) + (value.is_array() ? " of " + std::to_string(value.size()) : std::string()));
+        context.Error(std::string("expected ") + what + " as a list of " + std::to_string(count) +
+                      " numbers, found " + JsonKindName(value) +
+                      (value.is_array() ? " of " + std::to_string(value.size()) : std::string()));
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
         if (!value[i].is_number()) {
-            context.Error(std::string("expected ") + what + ": item " + std::to_string(i) + " is not a number");
+            context.Error(std::string("expected ") + what + ": item " + std::to_string(i) +
+                          " is not a number");
             return false;
         }
         out[i] = value[i].get<float>();
@@ -51,9 +63,14 @@ void FieldCodec<Color>::Read(Color& out, const Json& value, ReadContext& context
         // "#RRGGBB" or "#RRGGBBAA"
         std::string text = value.get<std::string>();
         bool valid = !text.empty() && text[0] == '#' && (text.size() == 7 || text.size() == 9);
-        for (size_t i = 1; valid && i < text.size(); ++i) valid = std::isxdigit(static_cast<unsigned char>(text[i]));
-        if (!valid) return context.Error("expected a colour as \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], found \"" + text + "\"");
-        auto channel = [&](size_t at) { return static_cast<float>(std::stoi(text.substr(at, 2), nullptr, 16)) / 255.0f; };
+        for (size_t i = 1; valid && i < text.size(); ++i)
+            valid = std::isxdigit(static_cast<unsigned char>(text[i]));
+        if (!valid)
+            return context.Error("expected a colour as \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], found \"" +
+                                 text + "\"");
+        auto channel = [&](size_t at) {
+            return static_cast<float>(std::stoi(text.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         out = Color(channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.0f);
         return;
     }
@@ -67,14 +84,18 @@ void FieldCodec<Color>::Read(Color& out, const Json& value, ReadContext& context
 }
 
 void ReadRecord(const TypeInfo& type, void* record, const Json& value, ReadContext& context) {
-    if (!value.is_object()) return context.Error("expected " + type.name + " as an object of fields, found " + JsonKindName(value));
+    if (!value.is_object())
+        return context.Error("expected " + type.name + " as an object of fields, found " +
+                             JsonKindName(value));
     for (auto it = value.begin(); it != value.end(); ++it) {
         const FieldInfo* field = type.FindField(it.key());
         FieldScope scope(context, (context.field.empty() ? "" : ".") + it.key());
         if (!field) {
             std::string known;
-            for (const FieldInfo* f : type.AllFields()) known += (known.empty() ? "" : ", ") + f->name;
-            context.Error("unknown field of " + type.name + (known.empty() ? " (it has none)" : " (known: " + known + ")"));
+            for (const FieldInfo* f : type.AllFields())
+                known += (known.empty() ? "" : ", ") + f->name;
+            context.Error("unknown field of " + type.name +
+                          (known.empty() ? " (it has none)" : " (known: " + known + ")"));
             continue;
         }
         field->read(record, it.value(), context);
@@ -83,12 +104,14 @@ void ReadRecord(const TypeInfo& type, void* record, const Json& value, ReadConte
 
 Json WriteRecord(const TypeInfo& type, const void* record, WriteContext& context) {
     Json fields = Json::object();
-    for (const FieldInfo* field : type.AllFields()) fields[field->name] = field->write(record, context);
+    for (const FieldInfo* field : type.AllFields())
+        fields[field->name] = field->write(record, context);
     return fields;
 }
 
 void CopyRecord(const TypeInfo& type, const void* from, void* to, CopyContext& context) {
-    for (const FieldInfo* field : type.AllFields()) field->copy(from, to, context);
+    for (const FieldInfo* field : type.AllFields())
+        field->copy(from, to, context);
 }
 
 namespace {
@@ -114,7 +137,8 @@ Object* LoadAssetReference(const std::string& path, ReadContext& context, const 
                 if (isWanted(component.get())) return component.get();
             }
         }
-        context.Error("asset \"" + path + "\" is a " + TypeDisplayName(typeid(*asset)) + ", not a " + TypeDisplayName(wanted));
+        context.Error("asset \"" + path + "\" is a " + TypeDisplayName(typeid(*asset)) + ", not a " +
+                      TypeDisplayName(wanted));
         return nullptr;
     }
     return asset;
@@ -122,16 +146,17 @@ Object* LoadAssetReference(const std::string& path, ReadContext& context, const 
 
 } // namespace
 
-Object* ResolveReference(const Json& value, ReadContext& context, const std::type_info& wanted, bool wantsSceneObject,
-                         const std::function<bool(Object*)>& isWanted, const std::string& wantedName) {
+Object* ResolveReference(const Json& value, ReadContext& context, const std::type_info& wanted,
+                         bool wantsSceneObject, const std::function<bool(Object*)>& isWanted,
+                         const std::string& wantedName) {
     std::string wantedLabel = wantedName.empty() ? TypeDisplayName(wanted) : wantedName;
     if (value.is_string()) return LoadAssetReference(value.get<std::string>(), context, wanted, isWanted);
     if (value.is_object() && value.contains("asset") && value["asset"].is_string()) {
         return LoadAssetReference(value["asset"].get<std::string>(), context, wanted, isWanted);
     }
     if (!value.is_object() || !value.contains("ref") || !value["ref"].is_string()) {
-        context.Error("expected a reference {\"ref\": \"id\"} (or an asset path) to a " + TypeDisplayName(wanted) +
-                      ", found " + JsonKindName(value));
+        context.Error("expected a reference {\"ref\": \"id\"} (or an asset path) to a " +
+                      TypeDisplayName(wanted) + ", found " + JsonKindName(value));
         return nullptr;
     }
     std::string id = value["ref"].get<std::string>();
@@ -156,7 +181,8 @@ Object* ResolveReference(const Json& value, ReadContext& context, const std::typ
     std::string componentName = value.contains("component") && value["component"].is_string()
                                     ? value["component"].get<std::string>()
                                     : std::string();
-    size_t index = value.contains("index") && value["index"].is_number_unsigned() ? value["index"].get<size_t>() : 0;
+    size_t index =
+        value.contains("index") && value["index"].is_number_unsigned() ? value["index"].get<size_t>() : 0;
     size_t seen = 0;
     for (const auto& component : object->Components()) {
         if (!isWanted(component.get())) continue;
@@ -200,14 +226,16 @@ void FieldCodec<ListenerList>::Read(ListenerList& out, const Json& value, ReadCo
     for (size_t i = 0; i < value.size(); ++i) {
         FieldScope scope(context, "[" + std::to_string(i) + "]");
         const Json& entry = value[i];
-        if (!entry.is_object() || !entry.contains("target") || !entry.contains("method") || !entry["method"].is_string()) {
+        if (!entry.is_object() || !entry.contains("target") || !entry.contains("method") ||
+            !entry["method"].is_string()) {
             context.Error("expected {\"target\": {\"ref\": \"id\"}, \"method\": \"Name\"}");
             continue;
         }
         std::string method = entry["method"].get<std::string>();
         auto hasMethod = [&](Object* candidate) {
             auto* component = dynamic_cast<Component*>(candidate);
-            return component && component->Type().FindMethod(method) && component->Type().FindMethod(method)->call;
+            return component && component->Type().FindMethod(method) &&
+                   component->Type().FindMethod(method)->call;
         };
         Object* target = ResolveReference(entry["target"], context, typeid(Component), false, hasMethod,
                                           "component with a method named \"" + method + "\"");
@@ -219,7 +247,8 @@ void FieldCodec<ListenerList>::Read(ListenerList& out, const Json& value, ReadCo
 Json FieldCodec<ListenerList>::Write(const ListenerList& value, WriteContext& context) {
     Json array = Json::array();
     for (const AuthoredListener& listener : value.Authored()) {
-        array.push_back(Json{{"target", WriteReference(listener.target.Get(), context)}, {"method", listener.method}});
+        array.push_back(
+            Json{{"target", WriteReference(listener.target.Get(), context)}, {"method", listener.method}});
     }
     return array;
 }

@@ -55,19 +55,24 @@ struct FieldCodec; // a field of this type cannot be authored: add a codec or re
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V>>> {
     static std::string TypeName() {
-        if constexpr (std::is_same_v<V, bool>) return "bool";
-        else if constexpr (std::is_floating_point_v<V>) return "float";
-        else return "int";
+        if constexpr (std::is_same_v<V, bool>)
+            return "bool";
+        else if constexpr (std::is_floating_point_v<V>)
+            return "float";
+        else
+            return "int";
     }
     static void Read(V& out, const Json& value, ReadContext& context) {
         if constexpr (std::is_same_v<V, bool>) {
-            if (!value.is_boolean()) return context.Error("expected true or false, found " + JsonKindName(value));
+            if (!value.is_boolean())
+                return context.Error("expected true or false, found " + JsonKindName(value));
             out = value.get<bool>();
         } else if constexpr (std::is_floating_point_v<V>) {
             if (!value.is_number()) return context.Error("expected a number, found " + JsonKindName(value));
             out = value.get<V>();
         } else {
-            if (!value.is_number_integer()) return context.Error("expected a whole number, found " + JsonKindName(value));
+            if (!value.is_number_integer())
+                return context.Error("expected a whole number, found " + JsonKindName(value));
             out = value.get<V>();
         }
     }
@@ -100,20 +105,21 @@ struct FloatTupleCodec {
     static Json Write(const V& value) {
         const float* values = reinterpret_cast<const float*>(&value);
         Json array = Json::array();
-        for (size_t i = 0; i < Size; ++i) array.push_back(values[i]);
+        for (size_t i = 0; i < Size; ++i)
+            array.push_back(values[i]);
         return array;
     }
 };
 
-#define ENGINE_FLOAT_TUPLE_CODEC(Type, Label)                                                                   \
-    template <>                                                                                                \
-    struct FieldCodec<Type> {                                                                                  \
-        static std::string TypeName() { return Label; }                                                        \
-        static void Read(Type& out, const Json& value, ReadContext& context) {                                 \
-            FloatTupleCodec<Type>::Read(out, value, context, Label);                                           \
-        }                                                                                                      \
-        static Json Write(const Type& value, WriteContext&) { return FloatTupleCodec<Type>::Write(value); }    \
-        static void Copy(const Type& from, Type& to, CopyContext&) { to = from; }                              \
+#define ENGINE_FLOAT_TUPLE_CODEC(Type, Label)                                                                \
+    template <>                                                                                              \
+    struct FieldCodec<Type> {                                                                                \
+        static std::string TypeName() { return Label; }                                                      \
+        static void Read(Type& out, const Json& value, ReadContext& context) {                               \
+            FloatTupleCodec<Type>::Read(out, value, context, Label);                                         \
+        }                                                                                                    \
+        static Json Write(const Type& value, WriteContext&) { return FloatTupleCodec<Type>::Write(value); }  \
+        static void Copy(const Type& from, Type& to, CopyContext&) { to = from; }                            \
     };
 ENGINE_FLOAT_TUPLE_CODEC(Vector2, "Vector2")
 ENGINE_FLOAT_TUPLE_CODEC(Vector3, "Vector3")
@@ -124,7 +130,9 @@ template <>
 struct FieldCodec<Color> {
     static std::string TypeName() { return "Color"; }
     static void Read(Color& out, const Json& value, ReadContext& context);
-    static Json Write(const Color& value, WriteContext&) { return Json::array({value.r, value.g, value.b, value.a}); }
+    static Json Write(const Color& value, WriteContext&) {
+        return Json::array({value.r, value.g, value.b, value.a});
+    }
     static void Copy(const Color& from, Color& to, CopyContext&) { to = from; }
 };
 
@@ -152,7 +160,9 @@ struct FieldCodec<std::pair<float, float>> {
     static Json Write(const std::pair<float, float>& value, WriteContext&) {
         return Json::array({value.first, value.second});
     }
-    static void Copy(const std::pair<float, float>& from, std::pair<float, float>& to, CopyContext&) { to = from; }
+    static void Copy(const std::pair<float, float>& from, std::pair<float, float>& to, CopyContext&) {
+        to = from;
+    }
 };
 
 template <class E>
@@ -164,8 +174,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 out = *parsed;
                 return;
             }
-            return context.Error("\"" + value.get<std::string>() + "\" is not a value of " + TypeDisplayName(typeid(E)) +
-                                 " (one of: " + EnumInfo<E>::NameList() + ")");
+            return context.Error("\"" + value.get<std::string>() + "\" is not a value of " +
+                                 TypeDisplayName(typeid(E)) + " (one of: " + EnumInfo<E>::NameList() + ")");
         }
         if (value.is_number_integer()) {
             if (auto parsed = EnumInfo<E>::FromNumber(value.get<long long>())) {
@@ -190,10 +200,13 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
             out = nullptr;
             return;
         }
-        Object* target = ResolveReference(value, context, typeid(T), std::is_same_v<T, SceneObject>, &IsWanted);
+        Object* target =
+            ResolveReference(value, context, typeid(T), std::is_same_v<T, SceneObject>, &IsWanted);
         out = Ref<T>(dynamic_cast<T*>(target));
     }
-    static Json Write(const Ref<T>& value, WriteContext& context) { return WriteReference(value.Get(), context); }
+    static Json Write(const Ref<T>& value, WriteContext& context) {
+        return WriteReference(value.Get(), context);
+    }
     static void Copy(const Ref<T>& from, Ref<T>& to, CopyContext& context) {
         T* source = from.Get();
         to = Ref<T>(source ? dynamic_cast<T*>(context.Map(source)) : nullptr);
@@ -214,12 +227,14 @@ struct FieldCodec<std::vector<V>> {
     }
     static Json Write(const std::vector<V>& value, WriteContext& context) {
         Json array = Json::array();
-        for (const V& item : value) array.push_back(FieldCodec<V>::Write(item, context));
+        for (const V& item : value)
+            array.push_back(FieldCodec<V>::Write(item, context));
         return array;
     }
     static void Copy(const std::vector<V>& from, std::vector<V>& to, CopyContext& context) {
         to.resize(from.size());
-        for (size_t i = 0; i < from.size(); ++i) FieldCodec<V>::Copy(from[i], to[i], context);
+        for (size_t i = 0; i < from.size(); ++i)
+            FieldCodec<V>::Copy(from[i], to[i], context);
     }
 };
 
@@ -234,24 +249,27 @@ struct FieldCodec<ListenerList> {
 /// Records: plain structs that describe their fields (`static void Describe(TypeBuilder<R>&)`)
 /// and are registered with a RecordRegistration.
 template <class R>
-struct FieldCodec<R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<Object, R> &&
-                                      requires { &R::Describe; }>> {
-    static const TypeInfo& Info() {
-        const TypeInfo* info = FindRegisteredType(typeid(R));
-        return *info; // registered by its RecordRegistration before any content is read
-    }
-    static std::string TypeName() { return TypeDisplayName(typeid(R)); }
-    static void Read(R& out, const Json& value, ReadContext& context) {
-        if (!FindRegisteredType(typeid(R))) return context.Error(TypeName() + " is not registered as a record");
-        ReadRecord(Info(), &out, value, context);
-    }
-    static Json Write(const R& value, WriteContext& context) {
-        if (!FindRegisteredType(typeid(R))) return nullptr;
-        return WriteRecord(Info(), &value, context);
-    }
-    static void Copy(const R& from, R& to, CopyContext& context) {
-        if (FindRegisteredType(typeid(R))) CopyRecord(Info(), &from, &to, context);
-    }
-};
+    struct FieldCodec < R,
+    std::enable_if_t < std::is_class_v<R> && !std::is_base_of_v<Object, R> && requires {
+    &R::Describe;
+} >> {static const TypeInfo & Info(){const TypeInfo* info = FindRegisteredType(typeid(R));
+return *info; // registered by its RecordRegistration before any content is read
+} // namespace Engine
+static std::string TypeName() {
+    return TypeDisplayName(typeid(R));
+}
+static void Read(R& out, const Json& value, ReadContext& context) {
+    if (!FindRegisteredType(typeid(R))) return context.Error(TypeName() + " is not registered as a record");
+    ReadRecord(Info(), &out, value, context);
+}
+static Json Write(const R& value, WriteContext& context) {
+    if (!FindRegisteredType(typeid(R))) return nullptr;
+    return WriteRecord(Info(), &value, context);
+}
+static void Copy(const R& from, R& to, CopyContext& context) {
+    if (FindRegisteredType(typeid(R))) CopyRecord(Info(), &from, &to, context);
+}
+}
+;
 
 } // namespace Engine

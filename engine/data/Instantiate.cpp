@@ -19,7 +19,8 @@ struct PendingCopy {
 };
 
 std::unique_ptr<SceneObject> CloneObject(const SceneObject& source, CopyContext& context,
-                                         std::vector<PendingCopy>& pending, std::vector<std::string>& errors) {
+                                         std::vector<PendingCopy>& pending,
+                                         std::vector<std::string>& errors) {
     const Transform& sourceTransform = source.GetTransform();
     std::unique_ptr<Transform> transform;
     const TypeInfo& transformType = sourceTransform.Type();
@@ -31,7 +32,9 @@ std::unique_ptr<SceneObject> CloneObject(const SceneObject& source, CopyContext&
                 transform.reset(t);
             }
         }
-        if (!transform) errors.push_back("cannot copy the transform type " + transformType.name + " of '" + source.Name() + "'");
+        if (!transform)
+            errors.push_back("cannot copy the transform type " + transformType.name + " of '" +
+                             source.Name() + "'");
     }
     auto copy = std::make_unique<SceneObject>(source.Name(), std::move(transform));
     copy->SetContentId(source.ContentId());
@@ -78,7 +81,8 @@ std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& source, std::vect
     for (const PendingCopy& item : pending) {
         const void* from = static_cast<const Object*>(item.from);
         void* to = static_cast<Object*>(item.to);
-        for (const FieldInfo* field : item.from->Type().AllFields()) field->copy(from, to, context);
+        for (const FieldInfo* field : item.from->Type().AllFields())
+            field->copy(from, to, context);
     }
     if (errorsOut) errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
     return copy;
@@ -87,7 +91,8 @@ std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& source, std::vect
 SceneObject* Instantiate(const SceneObject& source, SceneObject* parent) {
     std::vector<std::string> errors;
     std::unique_ptr<SceneObject> copy = CloneHierarchy(source, &errors);
-    for (const std::string& error : errors) Log::Error("Instantiate: " + error);
+    for (const std::string& error : errors)
+        Log::Error("Instantiate: " + error);
     // Under a parent the copy keeps the source's local pose; at the root it takes its world pose.
     if (parent) return parent->AdoptChild(std::move(copy));
     if (source.Parent()) {
@@ -98,7 +103,8 @@ SceneObject* Instantiate(const SceneObject& source, SceneObject* parent) {
     }
     Runtime* runtime = Runtime::Current();
     if (!runtime) {
-        Log::Error("Instantiate: no runtime is running; '" + source.Name() + "' was not copied into a scene.");
+        Log::Error("Instantiate: no runtime is running; '" + source.Name() +
+                   "' was not copied into a scene.");
         return nullptr;
     }
     return runtime->ActiveScene().Add(std::move(copy));

@@ -15,7 +15,8 @@ class SceneObject;
 class Template;
 
 /// A detached copy (nothing runs); errors name what could not be copied.
-std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& source, std::vector<std::string>* errors = nullptr);
+std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& source,
+                                            std::vector<std::string>* errors = nullptr);
 
 SceneObject* Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
 SceneObject* Instantiate(const Template& source, SceneObject* parent = nullptr);

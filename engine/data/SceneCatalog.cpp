@@ -31,8 +31,9 @@ bool SceneCatalog::Load(std::vector<std::string>* errorsOut) {
             _scenes.clear();
             for (const auto& entry : document["scenes"]) {
                 if (!entry.is_string() || !IsSafeSceneName(entry.get<std::string>())) {
-                    errors.push_back("game.json: scene names are texts of letters, digits, '_', '-' and spaces; found " +
-                                     entry.dump());
+                    errors.push_back(
+                        "game.json: scene names are texts of letters, digits, '_', '-' and spaces; found " +
+                        entry.dump());
                     continue;
                 }
                 _scenes.push_back(entry.get<std::string>());
@@ -40,14 +41,16 @@ bool SceneCatalog::Load(std::vector<std::string>* errorsOut) {
             _bootScene = document.contains("bootScene") && document["bootScene"].is_string()
                              ? document["bootScene"].get<std::string>()
                              : (_scenes.empty() ? "" : _scenes.front());
-            if (!Contains(_bootScene)) errors.push_back("game.json: the boot scene \"" + _bootScene + "\" is not in the scene list");
+            if (!Contains(_bootScene))
+                errors.push_back("game.json: the boot scene \"" + _bootScene + "\" is not in the scene list");
         }
     }
     bool ok = errors.empty();
     if (errorsOut) {
         errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
     } else {
-        for (const std::string& error : errors) Log::Error(error);
+        for (const std::string& error : errors)
+            Log::Error(error);
     }
     return ok;
 }
@@ -56,11 +59,13 @@ bool SceneCatalog::Contains(const std::string& name) const {
     return std::find(_scenes.begin(), _scenes.end(), name) != _scenes.end();
 }
 
-std::unique_ptr<Scene> SceneCatalog::Build(const std::string& name, std::vector<std::string>* errorsOut) const {
+std::unique_ptr<Scene> SceneCatalog::Build(const std::string& name,
+                                           std::vector<std::string>* errorsOut) const {
     std::vector<std::string> errors;
     std::unique_ptr<Scene> scene;
     if (!IsSafeSceneName(name)) {
-        errors.push_back("LoadScene: \"" + name + "\" is not a scene name (letters, digits, '_', '-' and spaces only)");
+        errors.push_back("LoadScene: \"" + name +
+                         "\" is not a scene name (letters, digits, '_', '-' and spaces only)");
     } else if (!Contains(name)) {
         errors.push_back("LoadScene: there is no scene named \"" + name + "\" in game.json");
     } else {
@@ -71,14 +76,16 @@ std::unique_ptr<Scene> SceneCatalog::Build(const std::string& name, std::vector<
             errors = std::move(result.errors);
             if (errors.empty()) {
                 scene = std::make_unique<Scene>(name);
-                for (auto& root : result.roots) scene->Add(std::move(root));
+                for (auto& root : result.roots)
+                    scene->Add(std::move(root));
             }
         }
     }
     if (errorsOut) {
         errorsOut->insert(errorsOut->end(), errors.begin(), errors.end());
     } else {
-        for (const std::string& error : errors) Log::Error(error);
+        for (const std::string& error : errors)
+            Log::Error(error);
     }
     return errors.empty() ? std::move(scene) : nullptr;
 }

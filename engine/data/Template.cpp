@@ -12,6 +12,8 @@ TypeRegistration<Template, Asset> registration;
 Template::Template() = default;
 Template::~Template() = default;
 
-void Template::SetRoot(std::unique_ptr<SceneObject> root) { _root = std::move(root); }
+void Template::SetRoot(std::unique_ptr<SceneObject> root) {
+    _root = std::move(root);
+}
 
 } // namespace Engine

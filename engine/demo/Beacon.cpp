@@ -12,7 +12,9 @@ TypeRegistration<Beacon, Component> registration;
 }
 
 void Beacon::Describe(TypeBuilder<Beacon>& type) {
-    type.Field("turntable", &Beacon::turntable).Field("blinks", &Beacon::blinks).Method("Blink", &Beacon::Blink);
+    type.Field("turntable", &Beacon::turntable)
+        .Field("blinks", &Beacon::blinks)
+        .Method("Blink", &Beacon::Blink);
 }
 
 void Beacon::OnEnable() {
@@ -23,7 +25,9 @@ void Beacon::OnDisable() {
     if (turntable) turntable->Turned.Unsubscribe(_turned);
 }
 
-void Beacon::OnStart() { StartRoutine("Blink", blinks); }
+void Beacon::OnStart() {
+    StartRoutine("Blink", blinks);
+}
 
 void Beacon::OnTurned(int seconds) {
     if (seconds % 2 == 0) Log::Info("Beacon: an even second");

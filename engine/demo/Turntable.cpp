@@ -15,14 +15,18 @@ void Turntable::Describe(TypeBuilder<Turntable>& type) {
     type.Field("degreesPerSecond", &Turntable::degreesPerSecond).Method("Report", &Turntable::Report);
 }
 
-void Turntable::OnStart() { InvokeRepeating("Report", 1.0, 1.0); }
+void Turntable::OnStart() {
+    InvokeRepeating("Report", 1.0, 1.0);
+}
 
-void Turntable::OnUpdate() { GetTransform().Rotate({0.0f, degreesPerSecond * Time::DeltaTime(), 0.0f}); }
+void Turntable::OnUpdate() {
+    GetTransform().Rotate({0.0f, degreesPerSecond * Time::DeltaTime(), 0.0f});
+}
 
 void Turntable::Report() {
     int seconds = ++_reports;
-    Log::Info("Turntable: yaw " + std::to_string(static_cast<int>(GetTransform().EulerAngles().y + 0.5f)) + " after " +
-              std::to_string(seconds) + " s");
+    Log::Info("Turntable: yaw " + std::to_string(static_cast<int>(GetTransform().EulerAngles().y + 0.5f)) +
+              " after " + std::to_string(seconds) + " s");
     Turned.Raise(seconds);
 }
 

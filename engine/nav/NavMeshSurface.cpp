@@ -4,8 +4,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/mesh/Mesh.h"
-#include "engine/nav/Navigation.h"
 #include "engine/nav/NavMeshData.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -43,43 +43,47 @@ NavBuildSettings NavMeshSurface::Settings() const {
 
 NavGeometry NavMeshSurface::CollectGeometry() const {
     NavGeometry geometry;
-    const_cast<SceneObject&>(GetSceneObject()).Walk(
-        [&](SceneObject& object) {
-            if (object.Layer() < 0 || object.Layer() > 31 || !((collectLayers >> object.Layer()) & 1)) return;
-            for (auto* collider : object.GetComponents<Collider>()) {
-                if (!collider->IsEnabled()) continue;
-                const Transform& transform = object.GetTransform();
-                if (auto* box = dynamic_cast<BoxCollider*>(collider)) {
-                    NavGeometry shape;
-                    shape.AddBox(box->center, glm::abs(box->size) * 0.5f);
-                    geometry.Append(shape, transform.LocalToWorldMatrix());
-                } else if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) {
-                    NavGeometry shape;
-                    float r = std::fabs(sphere->radius);
-                    shape.AddBox(sphere->center, Vector3(r));
-                    geometry.Append(shape, transform.LocalToWorldMatrix());
-                } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(collider)) {
-                    const auto& mesh = meshCollider->GetMesh();
-                    if (!mesh) continue;
-                    NavGeometry shape;
-                    for (const Vector3& vertex : mesh->Positions()) shape.AddVertex(vertex);
-                    const auto& indices = mesh->Indices();
-                    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-                        shape.AddTriangle(static_cast<int>(indices[i]), static_cast<int>(indices[i + 1]),
-                                          static_cast<int>(indices[i + 2]));
+    const_cast<SceneObject&>(GetSceneObject())
+        .Walk(
+            [&](SceneObject& object) {
+                if (object.Layer() < 0 || object.Layer() > 31 || !((collectLayers >> object.Layer()) & 1))
+                    return;
+                for (auto* collider : object.GetComponents<Collider>()) {
+                    if (!collider->IsEnabled()) continue;
+                    const Transform& transform = object.GetTransform();
+                    if (auto* box = dynamic_cast<BoxCollider*>(collider)) {
+                        NavGeometry shape;
+                        shape.AddBox(box->center, glm::abs(box->size) * 0.5f);
+                        geometry.Append(shape, transform.LocalToWorldMatrix());
+                    } else if (auto* sphere = dynamic_cast<SphereCollider*>(collider)) {
+                        NavGeometry shape;
+                        float r = std::fabs(sphere->radius);
+                        shape.AddBox(sphere->center, Vector3(r));
+                        geometry.Append(shape, transform.LocalToWorldMatrix());
+                    } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(collider)) {
+                        const auto& mesh = meshCollider->GetMesh();
+                        if (!mesh) continue;
+                        NavGeometry shape;
+                        for (const Vector3& vertex : mesh->Positions())
+                            shape.AddVertex(vertex);
+                        const auto& indices = mesh->Indices();
+                        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+                            shape.AddTriangle(static_cast<int>(indices[i]), static_cast<int>(indices[i + 1]),
+                                              static_cast<int>(indices[i + 2]));
+                        }
+                        geometry.Append(shape, transform.LocalToWorldMatrix());
                     }
-                    geometry.Append(shape, transform.LocalToWorldMatrix());
                 }
-            }
-        },
-        true);
+            },
+            true);
     return geometry;
 }
 
 bool NavMeshSurface::BuildNavMesh() {
     NavGeometry geometry = CollectGeometry();
     if (geometry.IsEmpty()) {
-        Log::Error("NavMeshSurface on '" + Name() + "': no enabled collider on the collected layers; nothing to walk on.");
+        Log::Error("NavMeshSurface on '" + Name() +
+                   "': no enabled collider on the collected layers; nothing to walk on.");
         return false;
     }
     bool built = _updater.BuildNow(geometry, Settings());
@@ -90,18 +94,27 @@ bool NavMeshSurface::BuildNavMesh() {
 void NavMeshSurface::UpdateNavMesh() {
     NavGeometry geometry = CollectGeometry();
     if (geometry.IsEmpty()) {
-        Log::Warning("NavMeshSurface on '" + Name() + "': no enabled collider on the collected layers; the mesh stays.");
+        Log::Warning("NavMeshSurface on '" + Name() +
+                     "': no enabled collider on the collected layers; the mesh stays.");
         return;
     }
     _updater.UpdateAsync(std::move(geometry), Settings());
 }
 
-void NavMeshSurface::AddData() { Navigation::Add(*this); }
-void NavMeshSurface::RemoveData() { Navigation::Remove(*this); }
+void NavMeshSurface::AddData() {
+    Navigation::Add(*this);
+}
+void NavMeshSurface::RemoveData() {
+    Navigation::Remove(*this);
+}
 
-void NavMeshSurface::OnUpdate() { _updater.Poll(); }
+void NavMeshSurface::OnUpdate() {
+    _updater.Poll();
+}
 
-void NavMeshSurface::OnDestroy() { RemoveData(); }
+void NavMeshSurface::OnDestroy() {
+    RemoveData();
+}
 
 std::vector<Vector3> NavMeshSurface::FindPath(const Vector3& from, const Vector3& to) const {
     const auto& data = _updater.Current();

@@ -34,6 +34,8 @@ std::vector<Vector3> Navigation::FindPath(const Vector3& from, const Vector3& to
     return {};
 }
 
-size_t Navigation::SurfaceCount() { return Surfaces().size(); }
+size_t Navigation::SurfaceCount() {
+    return Surfaces().size();
+}
 
 } // namespace Engine

@@ -30,7 +30,8 @@ bool PaintChangeCounter::Prepare() {
     PaintableTexture* texture = source.Get();
     if (!texture) return false;
     const PaintTexture& pixels = texture->Texture();
-    if (_counter && _counterWidth == pixels.Width() && _counterHeight == pixels.Height() && _counterSteps == downsampleSteps) {
+    if (_counter && _counterWidth == pixels.Width() && _counterHeight == pixels.Height() &&
+        _counterSteps == downsampleSteps) {
         return true;
     }
     CoverageMask mask(pixels.Width(), pixels.Height());
@@ -38,7 +39,8 @@ bool PaintChangeCounter::Prepare() {
         mask = MeshBakeCache::Shared().Get(*_mask, pixels.Width(), pixels.Height())->Coverage();
     } else {
         for (int y = 0; y < pixels.Height(); ++y)
-            for (int x = 0; x < pixels.Width(); ++x) mask.Set(x, y);
+            for (int x = 0; x < pixels.Width(); ++x)
+                mask.Set(x, y);
     }
     _counter = std::make_unique<ChangeCounter>(mask, downsampleSteps, referenceColor, tolerance);
     _counterWidth = pixels.Width();
@@ -53,7 +55,9 @@ void PaintChangeCounter::Recount() {
     ++_recounts;
 }
 
-void PaintChangeCounter::OnEnable() { _sinceCount = 0.0; }
+void PaintChangeCounter::OnEnable() {
+    _sinceCount = 0.0;
+}
 
 void PaintChangeCounter::OnUpdate() {
     _sinceCount += Time::DeltaTime();

@@ -17,14 +17,17 @@ TypeRegistration<PaintableSurface, Component> registration;
 
 void PaintableSurface::Describe(TypeBuilder<PaintableSurface>&) {}
 
-PaintableTexture* PaintableSurface::Texture() const { return GetComponent<PaintableTexture>(); }
+PaintableTexture* PaintableSurface::Texture() const {
+    return GetComponent<PaintableTexture>();
+}
 
 std::shared_ptr<const MeshBake> PaintableSurface::Bake() {
     auto* filter = GetComponent<MeshFilter>();
     PaintableTexture* texture = Texture();
     if (!filter || !texture) {
         if (!_warned) {
-            Log::Warning("PaintableSurface on '" + GetSceneObject().Path() + "' needs a MeshFilter and a PaintableTexture on its object.");
+            Log::Warning("PaintableSurface on '" + GetSceneObject().Path() +
+                         "' needs a MeshFilter and a PaintableTexture on its object.");
             _warned = true;
         }
         return nullptr;

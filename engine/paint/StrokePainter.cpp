@@ -55,8 +55,8 @@ void StrokePainter::PaintStroke() {
     Vector3 direction = to - from;
     float length = glm::length(direction);
     RaycastHit hit;
-    if (length < 1e-6f || !Physics::Raycast(from, direction / length, length, layers, hit) ||
-        !hit.collider || !hit.collider->GetComponent<PaintableSurface>()) {
+    if (length < 1e-6f || !Physics::Raycast(from, direction / length, length, layers, hit) || !hit.collider ||
+        !hit.collider->GetComponent<PaintableSurface>()) {
         _lastHit.reset();
         return;
     }
@@ -68,7 +68,8 @@ void StrokePainter::PaintStroke() {
         if (gap > step && gap < sphere->radius * MaxFillRadii) {
             int stamps = std::min(static_cast<int>(gap / step), MaxFillStamps);
             for (int i = 1; i <= stamps; ++i) {
-                StampAt(glm::mix(*_lastHit, hit.point, static_cast<float>(i) / static_cast<float>(stamps + 1)));
+                StampAt(
+                    glm::mix(*_lastHit, hit.point, static_cast<float>(i) / static_cast<float>(stamps + 1)));
             }
         }
     }
@@ -76,8 +77,12 @@ void StrokePainter::PaintStroke() {
     _lastHit = hit.point;
 }
 
-void StrokePainter::OnUpdate() { PaintStroke(); }
+void StrokePainter::OnUpdate() {
+    PaintStroke();
+}
 
-void StrokePainter::OnDisable() { _lastHit.reset(); }
+void StrokePainter::OnDisable() {
+    _lastHit.reset();
+}
 
 } // namespace Engine

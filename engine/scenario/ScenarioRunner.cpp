@@ -32,7 +32,9 @@ bool ParseDouble(const std::string& token, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
-nlohmann::json VectorJson(const Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json VectorJson(const Vector3& v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
 
 } // namespace
 
@@ -70,7 +72,8 @@ bool ScenarioRunner::Load(const std::string& text, const std::string& name) {
 bool ScenarioRunner::Parse(const std::string& line, int number, Command& command) {
     std::istringstream words(line);
     std::vector<std::string> tokens;
-    for (std::string token; words >> token;) tokens.push_back(token);
+    for (std::string token; words >> token;)
+        tokens.push_back(token);
     command.line = number;
     command.verb = tokens[0];
     auto error = [&](const std::string& message) {
@@ -92,7 +95,8 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
             return error("\"" + command.verb + "\" needs an object path or a screen point");
         }
         if (tokens.size() != next + numbersAfter) {
-            return error("\"" + command.verb + "\" takes " + std::to_string(numbersAfter) + " number(s) after its target");
+            return error("\"" + command.verb + "\" takes " + std::to_string(numbersAfter) +
+                         " number(s) after its target");
         }
         for (size_t i = next; i < tokens.size(); ++i) {
             double value = 0;
@@ -102,7 +106,8 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
         return true;
     };
     auto readNumbers = [&](size_t count) -> bool {
-        if (tokens.size() != count + 1) return error("\"" + command.verb + "\" takes " + std::to_string(count) + " number(s)");
+        if (tokens.size() != count + 1)
+            return error("\"" + command.verb + "\" takes " + std::to_string(count) + " number(s)");
         for (size_t i = 1; i < tokens.size(); ++i) {
             double value = 0;
             if (!ParseDouble(tokens[i], value)) return error("\"" + tokens[i] + "\" is not a number");
@@ -111,7 +116,8 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
         return true;
     };
     auto readText = [&](bool optional) -> bool {
-        if (tokens.size() != 2 && !(optional && tokens.size() == 1)) return error("\"" + command.verb + "\" takes one word");
+        if (tokens.size() != 2 && !(optional && tokens.size() == 1))
+            return error("\"" + command.verb + "\" takes one word");
         if (tokens.size() == 2) command.text = tokens[1];
         return true;
     };
@@ -137,7 +143,8 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
     }
     if (verb == "visible") {
         if (!readText(false)) return false;
-        if (command.text != "true" && command.text != "false") return error("\"visible\" takes true or false");
+        if (command.text != "true" && command.text != "false")
+            return error("\"visible\" takes true or false");
         return true;
     }
     if (verb == "scene" || verb == "inspect" || verb == "screenshot") return readText(false);
@@ -151,7 +158,8 @@ void ScenarioRunner::Fail(const Command& command, const std::string& message) {
 }
 
 void ScenarioRunner::Frames(int count) {
-    for (int i = 0; i < count; ++i) _runtime.Step(_frameSeconds);
+    for (int i = 0; i < count; ++i)
+        _runtime.Step(_frameSeconds);
 }
 
 bool ScenarioRunner::ScreenPointOf(const SceneObject& object, Vector2& point) {
@@ -179,11 +187,13 @@ bool ScenarioRunner::Resolve(const Command& command, Vector2& point) {
     }
     SceneObject* object = _runtime.ActiveScene().Find(command.target.path);
     if (!object) {
-        Fail(command, "no object at \"" + command.target.path + "\" in scene \"" + _runtime.ActiveSceneName() + "\"");
+        Fail(command,
+             "no object at \"" + command.target.path + "\" in scene \"" + _runtime.ActiveSceneName() + "\"");
         return false;
     }
     if (!ScreenPointOf(*object, point)) {
-        Fail(command, "\"" + command.target.path + "\" has neither a screen rectangle nor a collider in view");
+        Fail(command,
+             "\"" + command.target.path + "\" has neither a screen rectangle nor a collider in view");
         return false;
     }
     return true;
@@ -273,7 +283,8 @@ bool ScenarioRunner::Execute(const Command& command) {
     if (verb == "inspect") {
         SceneObject* object = _runtime.ActiveScene().Find(command.text);
         if (!object) {
-            Fail(command, "no object at \"" + command.text + "\" in scene \"" + _runtime.ActiveSceneName() + "\"");
+            Fail(command,
+                 "no object at \"" + command.text + "\" in scene \"" + _runtime.ActiveSceneName() + "\"");
             return false;
         }
         WriteContext context;
@@ -283,9 +294,11 @@ bool ScenarioRunner::Execute(const Command& command) {
         };
         nlohmann::json components = nlohmann::json::array();
         for (const auto& component : object->Components()) {
-            components.push_back({{"type", component->TypeName()},
-                                  {"enabled", component->IsEnabled()},
-                                  {"fields", WriteRecord(component->Type(), static_cast<const Object*>(component.get()), context)}});
+            components.push_back(
+                {{"type", component->TypeName()},
+                 {"enabled", component->IsEnabled()},
+                 {"fields",
+                  WriteRecord(component->Type(), static_cast<const Object*>(component.get()), context)}});
         }
         const Transform& transform = object->GetTransform();
         _trace.Write("inspect", {{"path", command.text},

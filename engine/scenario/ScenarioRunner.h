@@ -44,7 +44,9 @@ public:
     bool Run();
 
     const std::vector<std::string>& Errors() const { return _errors; }
-    void SetScreenshotHandler(std::function<bool(const std::string& path)> handler) { _screenshot = std::move(handler); }
+    void SetScreenshotHandler(std::function<bool(const std::string& path)> handler) {
+        _screenshot = std::move(handler);
+    }
 
     /// Where a tap on the object lands, in reference pixels; false when it has neither a screen
     /// rectangle nor a collider in view.

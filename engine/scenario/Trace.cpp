@@ -14,7 +14,9 @@ Trace::Trace(Runtime& runtime) : _runtime(runtime) {
     Analytics::SetListener([this](const AnalyticsEvent& event) {
         Write("analytics", {{"status", ProgressionStatusName(event.status)}, {"name", event.name}});
     });
-    _sceneSubscription = _runtime.SceneLoaded.Subscribe([this](const std::string& name) { Write("scene", {{"name", name}}); });
+    _sceneSubscription = _runtime.SceneLoaded.Subscribe([this](const std::string& name) {
+        Write("scene", {{"name", name}});
+    });
 }
 
 Trace::~Trace() {
@@ -29,7 +31,8 @@ bool Trace::Open(const std::string& path) {
         Log::Error("Trace: cannot write " + path);
         return false;
     }
-    for (const nlohmann::json& entry : _entries) _file << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    for (const nlohmann::json& entry : _entries)
+        _file << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     _file.flush();
     return true;
 }
@@ -38,7 +41,8 @@ void Trace::Write(const std::string& kind, nlohmann::json entry) {
     if (_writing) return; // a log line written while recording must not recurse
     _writing = true;
     nlohmann::json line{{"frame", Time::FrameCount()}, {"time", Time::Now()}, {"kind", kind}};
-    for (auto it = entry.begin(); it != entry.end(); ++it) line[it.key()] = it.value();
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        line[it.key()] = it.value();
     if (_file.is_open()) {
         _file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         _file.flush();

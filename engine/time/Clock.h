@@ -5,11 +5,11 @@ namespace Engine {
 
 /// The runtime's time state: advanced once per frame, read through Time.
 struct Clock {
-    double now = 0.0;          // game time since start (scaled)
+    double now = 0.0; // game time since start (scaled)
     double unscaledNow = 0.0;
-    double delta = 0.0;        // this frame's game time step
+    double delta = 0.0; // this frame's game time step
     double unscaledDelta = 0.0;
-    double timeScale = 1.0;    // 0 stops game time
+    double timeScale = 1.0; // 0 stops game time
     double fixedStep = 0.02;
     double maxCatchUp = 0.333; // at most this much game time of physics steps per frame
     double physicsAccumulator = 0.0;

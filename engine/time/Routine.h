@@ -12,11 +12,13 @@ namespace Engine {
 class Routine {
 public:
     struct promise_type {
-        int64_t resumeFrame = 0;   // resume no earlier than this frame
-        double resumeTime = -1.0;  // and, when set, no earlier than this game time
+        int64_t resumeFrame = 0;  // resume no earlier than this frame
+        double resumeTime = -1.0; // and, when set, no earlier than this game time
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         // Suspended at first, so the runner can register it before its body runs.
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

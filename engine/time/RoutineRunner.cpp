@@ -59,7 +59,8 @@ void RoutineRunner::Resume(size_t index) {
     if (auto error = handle.promise().error) {
         handle.promise().error = nullptr;
         Component* owner = entry.owner.Get();
-        std::string where = owner ? owner->TypeName() + " on '" + owner->Name() + "'" : std::string("a destroyed component");
+        std::string where =
+            owner ? owner->TypeName() + " on '" + owner->Name() + "'" : std::string("a destroyed component");
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -101,7 +102,8 @@ void RoutineRunner::Sweep() {
 }
 
 size_t RoutineRunner::Count() const {
-    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.stopped; }));
+    return static_cast<size_t>(
+        std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return !e.stopped; }));
 }
 
 size_t RoutineRunner::Count(const Component& owner, std::string_view name) const {

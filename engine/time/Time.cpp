@@ -18,12 +18,24 @@ float Time::DeltaTime() {
     const Clock& clock = CurrentClock();
     return static_cast<float>(clock.inPhysicsStep ? clock.fixedStep : clock.delta);
 }
-float Time::UnscaledDeltaTime() { return static_cast<float>(CurrentClock().unscaledDelta); }
-float Time::FixedDeltaTime() { return static_cast<float>(CurrentClock().fixedStep); }
-double Time::Now() { return CurrentClock().now; }
-double Time::UnscaledNow() { return CurrentClock().unscaledNow; }
-int64_t Time::FrameCount() { return CurrentClock().frame; }
-float Time::TimeScale() { return static_cast<float>(CurrentClock().timeScale); }
+float Time::UnscaledDeltaTime() {
+    return static_cast<float>(CurrentClock().unscaledDelta);
+}
+float Time::FixedDeltaTime() {
+    return static_cast<float>(CurrentClock().fixedStep);
+}
+double Time::Now() {
+    return CurrentClock().now;
+}
+double Time::UnscaledNow() {
+    return CurrentClock().unscaledNow;
+}
+int64_t Time::FrameCount() {
+    return CurrentClock().frame;
+}
+float Time::TimeScale() {
+    return static_cast<float>(CurrentClock().timeScale);
+}
 
 void Time::SetTimeScale(float scale) {
     if (Runtime* runtime = Runtime::Current()) runtime->GetClock().timeScale = std::max(0.0f, scale);

@@ -11,7 +11,7 @@ namespace Engine {
 namespace {
 // Delays usually come from floats; a microsecond of slack keeps 0.1f due at 0.1.
 constexpr double TimeEpsilon = 1e-6;
-}
+} // namespace
 
 void TimerQueue::Schedule(Component& target, const MethodInfo& method, double due, double period) {
     _timers.push_back(Timer{Ref<Component>(&target), &target, &method, due, period, ++_sequence, false});
@@ -65,9 +65,11 @@ void TimerQueue::Run(double now) {
         try {
             method->call(*target, {});
         } catch (const std::exception& error) {
-            Log::Error(target->TypeName() + "." + method->name + " (timer) on '" + target->Name() + "' failed: " + error.what());
+            Log::Error(target->TypeName() + "." + method->name + " (timer) on '" + target->Name() +
+                       "' failed: " + error.what());
         } catch (...) {
-            Log::Error(target->TypeName() + "." + method->name + " (timer) on '" + target->Name() + "' failed");
+            Log::Error(target->TypeName() + "." + method->name + " (timer) on '" + target->Name() +
+                       "' failed");
         }
     }
     std::erase_if(_timers, [](const Timer& timer) { return timer.done || !timer.target; });

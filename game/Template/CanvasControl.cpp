@@ -34,25 +34,32 @@ void CanvasControl::OnStart() {
     Show(_panelMenu, true);
     LevelManager* manager = LevelManager::Instance.Get();
     if (!manager) {
-        Engine::Log::Error("CanvasControl: there is no LevelManager in the scene; the panels will not follow the level.");
+        Engine::Log::Error(
+            "CanvasControl: there is no LevelManager in the scene; the panels will not follow the level.");
         return;
     }
     // Never removed: the panels and the level manager live and die with the same scene, and the
     // handlers are bound to this component, so they can never outlive it.
-    manager->OnLevelStart.Subscribe([this] {
-        FalsePanels();
-        Show(_panelInGame, true);
-    }, this);
-    manager->OnLateWin.Subscribe([this] {
-        Engine::Log::Info("Level Win");
-        FalsePanels();
-        Show(_panelWin, true);
-    }, this);
-    manager->OnLateLost.Subscribe([this] {
-        Engine::Log::Info("Level Lost");
-        FalsePanels();
-        Show(_panelLost, true);
-    }, this);
+    manager->OnLevelStart.Subscribe(
+        [this] {
+            FalsePanels();
+            Show(_panelInGame, true);
+        },
+        this);
+    manager->OnLateWin.Subscribe(
+        [this] {
+            Engine::Log::Info("Level Win");
+            FalsePanels();
+            Show(_panelWin, true);
+        },
+        this);
+    manager->OnLateLost.Subscribe(
+        [this] {
+            Engine::Log::Info("Level Lost");
+            FalsePanels();
+            Show(_panelLost, true);
+        },
+        this);
 }
 
 void CanvasControl::LevelStart() {

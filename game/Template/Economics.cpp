@@ -13,7 +13,15 @@ void Economics::OnCreate() {
     if (!Instance) Instance = this;
 }
 
-int Economics::Money() const { return Engine::Settings::GetInt("Money"); }
-void Economics::SetMoney(int value) { Engine::Settings::SetInt("Money", value); }
-void Economics::UseMoney(int count) { SetMoney(Money() + count); }
-bool Economics::CanPayPrice(int price) const { return Money() >= price; }
+int Economics::Money() const {
+    return Engine::Settings::GetInt("Money");
+}
+void Economics::SetMoney(int value) {
+    Engine::Settings::SetInt("Money", value);
+}
+void Economics::UseMoney(int count) {
+    SetMoney(Money() + count);
+}
+bool Economics::CanPayPrice(int price) const {
+    return Money() >= price;
+}

@@ -9,9 +9,13 @@ namespace {
 Engine::TypeRegistration<EventData, Engine::Component> registration;
 }
 
-void EventData::Describe(Engine::TypeBuilder<EventData>& type) { type.Field("Speed", &EventData::Speed); }
+void EventData::Describe(Engine::TypeBuilder<EventData>& type) {
+    type.Field("Speed", &EventData::Speed);
+}
 
-void EventData::OnCreate() { McThis = this; }
+void EventData::OnCreate() {
+    McThis = this;
+}
 
 const Engine::PointerEventData& EventData::Data() const {
     if (_hasPointer) {
@@ -42,7 +46,9 @@ void EventData::OnPointerDown(Engine::PointerEventData& eventData) {
     PointerDown.Raise();
 }
 
-void EventData::OnPointerUp(Engine::PointerEventData&) { PointerUp.Raise(); }
+void EventData::OnPointerUp(Engine::PointerEventData&) {
+    PointerUp.Raise();
+}
 
 void EventData::OnUpdate() {
     Engine::Vector2 difference = _last - DataDelta;

@@ -11,12 +11,22 @@ constexpr const char* NumLevelKey = "NumLevel";
 constexpr const char* NumSceneKey = "NumScene";
 } // namespace
 
-void LevelLoader::Describe(Engine::TypeBuilder<LevelLoader>& type) { type.Field("NameScene", &LevelLoader::NameScene); }
+void LevelLoader::Describe(Engine::TypeBuilder<LevelLoader>& type) {
+    type.Field("NameScene", &LevelLoader::NameScene);
+}
 
-int LevelLoader::NumLevel() const { return Engine::Settings::GetInt(NumLevelKey); }
-void LevelLoader::SetNumLevel(int value) { Engine::Settings::SetInt(NumLevelKey, value); }
-int LevelLoader::NumScene() const { return Engine::Settings::GetInt(NumSceneKey); }
-void LevelLoader::SetNumScene(int value) { Engine::Settings::SetInt(NumSceneKey, value); }
+int LevelLoader::NumLevel() const {
+    return Engine::Settings::GetInt(NumLevelKey);
+}
+void LevelLoader::SetNumLevel(int value) {
+    Engine::Settings::SetInt(NumLevelKey, value);
+}
+int LevelLoader::NumScene() const {
+    return Engine::Settings::GetInt(NumSceneKey);
+}
+void LevelLoader::SetNumScene(int value) {
+    Engine::Settings::SetInt(NumSceneKey, value);
+}
 
 void LevelLoader::StartGame() {
     if (NumLevel() == 0) SetNumLevel(1);
@@ -33,7 +43,8 @@ void LevelLoader::LoadScene() {
     int count = static_cast<int>(NameScene.size());
     if (count == 0) {
         // An empty list would divide by zero below; nothing can be loaded.
-        Engine::Log::Error("LevelLoader: " + Path() + " lists no scene in NameScene; no level can be loaded.");
+        Engine::Log::Error("LevelLoader: " + Path() +
+                           " lists no scene in NameScene; no level can be loaded.");
         return;
     }
     int index = SceneIndex(NumScene(), count);
@@ -43,7 +54,8 @@ void LevelLoader::LoadScene() {
                            " is below 1; loading the first scene.");
         index = 0;
     }
-    Engine::Log::Info("Load Scene Number " + std::to_string(index) + "Level Number " + std::to_string(NumLevel()));
+    Engine::Log::Info("Load Scene Number " + std::to_string(index) + "Level Number " +
+                      std::to_string(NumLevel()));
     if (Engine::Runtime* runtime = Engine::Runtime::Current()) runtime->LoadScene(NameScene[index]);
 }
 

@@ -72,7 +72,8 @@ void LevelManager::LateLost() {
 
 void LevelManager::LoadNextLevel() {
     if (!LevelLoader) {
-        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() + "'; the next level cannot load.");
+        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() +
+                           "'; the next level cannot load.");
         return;
     }
     LevelLoader->LoadNextLevel();
@@ -80,10 +81,13 @@ void LevelManager::LoadNextLevel() {
 
 void LevelManager::RestartScene() {
     if (!LevelLoader) {
-        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() + "'; the scene cannot restart.");
+        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() +
+                           "'; the scene cannot restart.");
         return;
     }
     LevelLoader->RestartScene();
 }
 
-void LevelManager::ClearProgress() { Engine::Settings::DeleteAll(); }
+void LevelManager::ClearProgress() {
+    Engine::Settings::DeleteAll();
+}

@@ -12,7 +12,9 @@ namespace {
 Engine::TypeRegistration<StartGame, Engine::Component> registration;
 }
 
-void StartGame::Describe(Engine::TypeBuilder<StartGame>& type) { type.Field("LevelLoader", &StartGame::LevelLoader); }
+void StartGame::Describe(Engine::TypeBuilder<StartGame>& type) {
+    type.Field("LevelLoader", &StartGame::LevelLoader);
+}
 
 void StartGame::OnCreate() {
     Engine::Analytics::Initialize();
@@ -20,19 +22,24 @@ void StartGame::OnCreate() {
         Engine::Social::ActivateApp();
     } else {
         // The callbacks outlive this boot component, so they hold nothing of it.
-        Engine::Social::Initialize([] {
-            if (Engine::Social::IsInitialized()) {
-                Engine::Social::ActivateApp();
-            } else {
-                Engine::Log::Info("Failed to Initialize the Social SDK");
-            }
-        }, &StartGame::OnVisibilityChanged);
+        Engine::Social::Initialize(
+            [] {
+                if (Engine::Social::IsInitialized()) {
+                    Engine::Social::ActivateApp();
+                } else {
+                    Engine::Log::Info("Failed to Initialize the Social SDK");
+                }
+            },
+            &StartGame::OnVisibilityChanged);
     }
     if (!LevelLoader) {
-        Engine::Log::Error("StartGame: no LevelLoader is assigned on '" + Name() + "'; no level can be loaded.");
+        Engine::Log::Error("StartGame: no LevelLoader is assigned on '" + Name() +
+                           "'; no level can be loaded.");
         return;
     }
     LevelLoader->StartGame();
 }
 
-void StartGame::OnVisibilityChanged(bool isGameShown) { Engine::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f); }
+void StartGame::OnVisibilityChanged(bool isGameShown) {
+    Engine::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f);
+}

@@ -9,10 +9,13 @@
 
 namespace {
 Engine::TypeRegistration<TestCore, Engine::Component> registration;
-Engine::EnumRegistration<TypeButton> names({{"Win", TypeButton::Win}, {"Lose", TypeButton::Lose}, {"Restart", TypeButton::Restart}});
+Engine::EnumRegistration<TypeButton>
+    names({{"Win", TypeButton::Win}, {"Lose", TypeButton::Lose}, {"Restart", TypeButton::Restart}});
 } // namespace
 
-void TestCore::Describe(Engine::TypeBuilder<TestCore>& type) { type.Field("TypeButton", &TestCore::TypeButton); }
+void TestCore::Describe(Engine::TypeBuilder<TestCore>& type) {
+    type.Field("TypeButton", &TestCore::TypeButton);
+}
 
 void TestCore::OnPointerDown(Engine::PointerEventData&) {
     LevelManager* manager = LevelManager::Instance.Get();
@@ -21,8 +24,12 @@ void TestCore::OnPointerDown(Engine::PointerEventData&) {
         return;
     }
     switch (TypeButton) {
-    case ::TypeButton::Win: manager->LevelWin(); break;
-    case ::TypeButton::Lose: manager->LevelLost(); break;
+    case ::TypeButton::Win:
+        manager->LevelWin();
+        break;
+    case ::TypeButton::Lose:
+        manager->LevelLost();
+        break;
     case ::TypeButton::Restart:
         if (manager->LevelLoader) manager->LevelLoader->RestartScene();
         break;

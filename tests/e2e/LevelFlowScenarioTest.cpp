@@ -28,7 +28,8 @@ protected:
     }
     std::vector<std::string> Texts(const Trace& trace) {
         std::vector<std::string> texts;
-        for (const Json& entry : trace.OfKind("log")) texts.push_back(entry["text"]);
+        for (const Json& entry : trace.OfKind("log"))
+            texts.push_back(entry["text"]);
         return texts;
     }
     SceneCatalog catalog;
@@ -44,18 +45,22 @@ TEST_F(ShippedContentScenario, BootStartWinNextLevelLoseAndRestart) {
     ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
 
     std::vector<std::string> scenes;
-    for (const Json& entry : trace.OfKind("scene")) scenes.push_back(entry["name"]);
+    for (const Json& entry : trace.OfKind("scene"))
+        scenes.push_back(entry["name"]);
     EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Level1", "Level2", "Level2"}));
 
     std::vector<std::string> texts = Texts(trace);
-    auto at = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) - texts.begin(); };
+    auto at = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) - texts.begin();
+    };
     EXPECT_LT(at("Load Scene Number 0Level Number 1"), at("Level Win"));
     EXPECT_LT(at("Level Win"), at("Load Scene Number 1Level Number 2"));
     EXPECT_LT(at("Load Scene Number 1Level Number 2"), at("Level Lost"));
     EXPECT_LT(at("Level Lost"), static_cast<long>(texts.size()));
 
     std::vector<std::pair<std::string, std::string>> analytics;
-    for (const Json& entry : trace.OfKind("analytics")) analytics.emplace_back(entry["status"], entry["name"]);
+    for (const Json& entry : trace.OfKind("analytics"))
+        analytics.emplace_back(entry["status"], entry["name"]);
     EXPECT_EQ(analytics, (std::vector<std::pair<std::string, std::string>>{
                              {"start", "1"}, {"complete", "1"}, {"start", "2"}, {"fail", "2"}}));
 

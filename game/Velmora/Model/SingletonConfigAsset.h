@@ -22,7 +22,8 @@ public:
             return nullptr;
         }
         if (assets.size() > 1) {
-            Engine::Log::Warning(name + ": Multiple instances is found in the Recources. Returned first found.");
+            Engine::Log::Warning(name +
+                                 ": Multiple instances is found in the Recources. Returned first found.");
         }
         _instance = assets.front();
         return assets.front();

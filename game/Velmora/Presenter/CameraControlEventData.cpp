@@ -10,6 +10,8 @@ namespace {
 Engine::TypeRegistration<CameraControlEventData, EventData> registration;
 }
 
-void CameraControlEventData::OnCreate() { McThis = this; }
+void CameraControlEventData::OnCreate() {
+    McThis = this;
+}
 
 } // namespace Velmora::Presenter

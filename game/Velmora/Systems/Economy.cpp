@@ -12,7 +12,10 @@ std::unique_ptr<Economy> Economy::_instance;
 
 namespace {
 struct StartupHook {
-    StartupHook() { Engine::Runtime::AddStartupHook(Engine::StartupPhase::AfterFirstSceneLoad, &Economy::OnRuntimeMethodLoad); }
+    StartupHook() {
+        Engine::Runtime::AddStartupHook(Engine::StartupPhase::AfterFirstSceneLoad,
+                                        &Economy::OnRuntimeMethodLoad);
+    }
 } startupHook;
 } // namespace
 
@@ -21,11 +24,17 @@ Economy& Economy::Instance() {
     return *_instance;
 }
 
-void Economy::SetInstance(std::unique_ptr<Economy> economy) { _instance = std::move(economy); }
+void Economy::SetInstance(std::unique_ptr<Economy> economy) {
+    _instance = std::move(economy);
+}
 
-void Economy::OnRuntimeMethodLoad() { SetInstance(std::make_unique<Economy>()); }
+void Economy::OnRuntimeMethodLoad() {
+    SetInstance(std::make_unique<Economy>());
+}
 
-void Economy::SetBalance(int amount) { _balance = amount; }
+void Economy::SetBalance(int amount) {
+    _balance = amount;
+}
 
 void Economy::ApplyChangeToBalance(int amount) {
     int64_t balance = static_cast<int64_t>(_balance) + amount;

@@ -21,13 +21,13 @@ TEST_F(LifecycleSteps, SceneLoadRunsCreationAndEnablingByOrderThenHierarchy) {
     scene->Add(std::move(second));
 
     runtime->ReplaceScene(std::move(scene));
-    EXPECT_THAT(Calls(), ElementsAre("a.Create", "a.Enable", "b.Create", "b.Enable", "late1.Create", "late1.Enable",
-                                     "late2.Create", "late2.Enable"));
+    EXPECT_THAT(Calls(), ElementsAre("a.Create", "a.Enable", "b.Create", "b.Enable", "late1.Create",
+                                     "late1.Enable", "late2.Create", "late2.Enable"));
 
     Calls().clear();
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("a.Start", "b.Start", "late1.Start", "late2.Start", "a.Update", "b.Update",
-                                     "late1.Update", "late2.Update"));
+    EXPECT_THAT(Calls(), ElementsAre("a.Start", "b.Start", "late1.Start", "late2.Start", "a.Update",
+                                     "b.Update", "late1.Update", "late2.Update"));
 }
 
 TEST_F(LifecycleSteps, BatchStartedInsideCreationRunsCompletelyBeforeItReturns) {
@@ -51,9 +51,10 @@ TEST_F(LifecycleSteps, BatchStartedInsideCreationRunsCompletelyBeforeItReturns) 
     scene->Add(std::move(late));
 
     runtime->ReplaceScene(std::move(scene));
-    EXPECT_THAT(Calls(), ElementsAre("opener.Create", "hiddenChild.Create", "hiddenChild.Enable", "hiddenLate.Create",
-                                     "hiddenLate.Enable", "opener.returned", "opener.Enable", "after.Create",
-                                     "after.Enable", "late.Create", "late.Enable"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("opener.Create", "hiddenChild.Create", "hiddenChild.Enable", "hiddenLate.Create",
+                            "hiddenLate.Enable", "opener.returned", "opener.Enable", "after.Create",
+                            "after.Enable", "late.Create", "late.Enable"));
 }
 
 TEST_F(LifecycleSteps, DisabledComponentOnActiveObjectIsCreatedButNotEnabledOrStarted) {
@@ -96,8 +97,8 @@ TEST_F(LifecycleSteps, ComponentsBecomingPendingDuringTheStartPassStartInTheSame
         self.GetSceneObject().AddComponent(std::move(added));
     };
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("first.Create", "first.Enable", "first.Start", "added.Create", "added.Enable",
-                                     "added.Start", "first.Update", "added.Update"));
+    EXPECT_THAT(Calls(), ElementsAre("first.Create", "first.Enable", "first.Start", "added.Create",
+                                     "added.Enable", "added.Start", "first.Update", "added.Update"));
 }
 
 TEST_F(LifecycleSteps, StartsRunByOrderThenByEnablingOrder) {
@@ -109,7 +110,8 @@ TEST_F(LifecycleSteps, StartsRunByOrderThenByEnablingOrder) {
     (void)late;
     Calls().clear();
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("a.Start", "b.Start", "late.Start", "a.Update", "b.Update", "late.Update"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("a.Start", "b.Start", "late.Start", "a.Update", "b.Update", "late.Update"));
 }
 
 TEST_F(LifecycleSteps, EnablingAgainMovesAComponentToTheEndOfItsUpdateGroup) {
@@ -243,7 +245,7 @@ TEST_F(LifecycleSteps, SceneLoadUnloadsByDisablingEverythingThenDestroying) {
     runtime->LoadScene("Next");
     EXPECT_EQ(runtime->ActiveSceneName(), "Untitled"); // not before the end of the frame
     Frame();
-    EXPECT_THAT(Calls(), ElementsAre("a.Update", "b.Update", "a.Disable", "b.Disable", "a.Destroy", "b.Destroy",
-                                     "c.Create", "c.Enable"));
+    EXPECT_THAT(Calls(), ElementsAre("a.Update", "b.Update", "a.Disable", "b.Disable", "a.Destroy",
+                                     "b.Destroy", "c.Create", "c.Enable"));
     EXPECT_EQ(runtime->ActiveSceneName(), "Next");
 }

@@ -34,7 +34,8 @@ TEST_F(StartupHooks, RunOnceEachAroundTheFirstSceneLoad) {
     Frame();
     EXPECT_EQ(afterRuns, 1);
     EXPECT_EQ(objectsSeenAfter, 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"First.Create", "First.Enable"})); // created before the hook, not started
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"First.Create",
+                                                 "First.Enable"})); // created before the hook, not started
     runtime->LoadScene("Second");
     Frame();
     runtime->LoadScene("Third");

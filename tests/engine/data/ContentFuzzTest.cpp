@@ -22,18 +22,27 @@ const char* Seed = R"({"type": "scene", "objects": [
   {"id": "c", "name": "C", "instance": "templates/T.json"}
 ]})";
 
-const char* TemplateText = R"({"type": "template", "objects": [{"name": "T", "components": [{"type": "Engine.Demo.Turntable"}]}]})";
+const char* TemplateText =
+    R"({"type": "template", "objects": [{"name": "T", "components": [{"type": "Engine.Demo.Turntable"}]}]})";
 
 Json RandomValue(std::mt19937& random) {
     switch (random() % 8) {
-    case 0: return nullptr;
-    case 1: return static_cast<int>(random() % 100) - 50;
-    case 2: return 1e30;
-    case 3: return "a";
-    case 4: return Json::array({1, "x", nullptr});
-    case 5: return Json{{"ref", "a"}};
-    case 6: return Json{{"ref", "missing"}};
-    default: return Json::object();
+    case 0:
+        return nullptr;
+    case 1:
+        return static_cast<int>(random() % 100) - 50;
+    case 2:
+        return 1e30;
+    case 3:
+        return "a";
+    case 4:
+        return Json::array({1, "x", nullptr});
+    case 5:
+        return Json{{"ref", "a"}};
+    case 6:
+        return Json{{"ref", "missing"}};
+    default:
+        return Json::object();
     }
 }
 
@@ -64,9 +73,15 @@ TEST_F(ContentFuzz, MutatedFilesNeverCrashTheReader) {
         for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
             size_t at = random() % mutated.size();
             switch (random() % 3) {
-            case 0: mutated[at] = alphabet[random() % alphabet.size()]; break;
-            case 1: mutated.erase(at, 1 + random() % 8); break;
-            default: mutated.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+            case 0:
+                mutated[at] = alphabet[random() % alphabet.size()];
+                break;
+            case 1:
+                mutated.erase(at, 1 + random() % 8);
+                break;
+            default:
+                mutated.insert(at, 1, alphabet[random() % alphabet.size()]);
+                break;
             }
         }
         Json document = Json::parse(mutated, nullptr, false);
@@ -76,7 +91,8 @@ TEST_F(ContentFuzz, MutatedFilesNeverCrashTheReader) {
     }
     for (int i = 0; i < 1500; ++i) {
         Json document = Json::parse(text);
-        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) MutateTree(document, random);
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits)
+            MutateTree(document, random);
         ContentReader::Result result = ContentReader::ReadObjects(document, "fuzz.json");
         if (!result.Ok()) EXPECT_TRUE(result.roots.empty());
         accepted += result.Ok();

@@ -14,7 +14,8 @@ using Json = nlohmann::json;
 namespace ContentTests {
 
 enum class Flavor { Plain, Sweet, Sour = 5 };
-EnumRegistration<Flavor> flavors({{"Plain", Flavor::Plain}, {"Sweet", Flavor::Sweet}, {"Sour", Flavor::Sour}});
+EnumRegistration<Flavor>
+    flavors({{"Plain", Flavor::Plain}, {"Sweet", Flavor::Sweet}, {"Sour", Flavor::Sour}});
 
 struct Row {
     std::string label;
@@ -32,7 +33,9 @@ public:
     std::vector<Ref<Template>> templates;
     Ref<TestConfig> other;
     static void Describe(TypeBuilder<TestConfig>& type) {
-        type.Field("budget", &TestConfig::budget).Field("templates", &TestConfig::templates).Field("other", &TestConfig::other);
+        type.Field("budget", &TestConfig::budget)
+            .Field("templates", &TestConfig::templates)
+            .Field("other", &TestConfig::other);
     }
 };
 TypeRegistration<TestConfig, Asset> configRegistration;
@@ -84,7 +87,8 @@ public:
 };
 TypeRegistration<Holder, Component> holderRegistration;
 
-const char* ConfigFile = R"({"type": "ContentTests.TestConfig", "fields": {"budget": 40, "templates": ["templates/Box.json"]}})";
+const char* ConfigFile =
+    R"({"type": "ContentTests.TestConfig", "fields": {"budget": 40, "templates": ["templates/Box.json"]}})";
 
 const char* BoxTemplate = R"({"type": "template", "objects": [
   {"id": "box", "name": "Box", "transform": {"position": [1, 0, 0]},
@@ -123,7 +127,8 @@ protected:
     }
     static std::vector<const SceneObject*> Roots(const ContentReader::Result& result) {
         std::vector<const SceneObject*> roots;
-        for (const auto& root : result.roots) roots.push_back(root.get());
+        for (const auto& root : result.roots)
+            roots.push_back(root.get());
         return roots;
     }
     std::unique_ptr<ContentFolder> folder;
@@ -177,8 +182,10 @@ TEST_F(Content, ASceneWrittenAndReadBackIsEqual) {
 }
 
 TEST_F(Content, BrokenFilesAreRefusedWithAnErrorNamingFileObjectAndField) {
-    folder->Write("templates/Loop.json", R"({"type": "template", "objects": [{"name": "L", "instance": "templates/Loop2.json"}]})");
-    folder->Write("templates/Loop2.json", R"({"type": "template", "objects": [{"name": "M", "instance": "templates/Loop.json"}]})");
+    folder->Write("templates/Loop.json",
+                  R"({"type": "template", "objects": [{"name": "L", "instance": "templates/Loop2.json"}]})");
+    folder->Write("templates/Loop2.json",
+                  R"({"type": "template", "objects": [{"name": "M", "instance": "templates/Loop.json"}]})");
     struct Case {
         const char* text;
         const char* error;
@@ -187,7 +194,8 @@ TEST_F(Content, BrokenFilesAreRefusedWithAnErrorNamingFileObjectAndField) {
         {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})",
          "scenes/Test.json: object 'A': unknown component type \"NoSuchThing\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"cuont": 1}}]}]})",
-         "scenes/Test.json: object 'A': field 'Holder.cuont': unknown field of ContentTests.Holder (known: count,"},
+         "scenes/Test.json: object 'A': field 'Holder.cuont': unknown field of ContentTests.Holder (known: "
+         "count,"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"count": "three"}}]}]})",
          "object 'A': field 'Holder.count': expected a whole number, found a text"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"offset": [1, 2]}}]}]})",
@@ -202,7 +210,8 @@ TEST_F(Content, BrokenFilesAreRefusedWithAnErrorNamingFileObjectAndField) {
          "field 'Holder.config': missing asset \"Resources/Config/Nope.json\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "fields": {"config": "../secret.json"}}]}]})",
          "leaves the content folder"},
-        {R"({"objects": [{"id": "x", "name": "A"}, {"id": "x", "name": "B"}]})", "object 'B': duplicate id \"x\""},
+        {R"({"objects": [{"id": "x", "name": "A"}, {"id": "x", "name": "B"}]})",
+         "object 'B': duplicate id \"x\""},
         {R"({"objects": [{"name": "A", "instance": "templates/Loop.json"}]})",
          "a cycle of templates: templates/Loop.json -> templates/Loop2.json -> templates/Loop.json"},
         {R"({"objects": [{"name": "A", "layer": 40}]})", "\"layer\" must be a whole number from 0 to 31"},
@@ -216,7 +225,8 @@ TEST_F(Content, BrokenFilesAreRefusedWithAnErrorNamingFileObjectAndField) {
         ContentReader::Result result = Read(c.text);
         EXPECT_TRUE(result.roots.empty()) << c.text;
         std::string all;
-        for (const std::string& error : result.errors) all += error + "\n";
+        for (const std::string& error : result.errors)
+            all += error + "\n";
         EXPECT_NE(all.find(c.error), std::string::npos) << "expected: " << c.error << "\ngot: " << all;
     }
 }
@@ -247,16 +257,20 @@ TEST_F(Content, InstancesOfATemplateAreIndependentAndShareOuterReferences) {
     one->count = 99;
     one->runtimeCounter = 5;
     SceneObject* fromLive = Instantiate(*first);
-    EXPECT_EQ(fromLive->GetComponent<Holder>()->count, 99);          // authored fields copied
-    EXPECT_EQ(fromLive->GetComponent<Holder>()->runtimeCounter, 0);  // run-time ones fresh
-    EXPECT_EQ(box->Root()->GetComponent<Holder>()->count, 0);        // the template is untouched
+    EXPECT_EQ(fromLive->GetComponent<Holder>()->count, 99);         // authored fields copied
+    EXPECT_EQ(fromLive->GetComponent<Holder>()->runtimeCounter, 0); // run-time ones fresh
+    EXPECT_EQ(box->Root()->GetComponent<Holder>()->count, 0);       // the template is untouched
     EXPECT_EQ(GetScene().Roots().size(), 3u);
 }
 
 TEST_F(Content, ResourcesLoadAllFindsSubtypesInFileNameOrder) {
-    folder->Write("Resources/Config/B.json", R"({"type": "ContentTests.SpecialConfig", "fields": {"budget": 2}})");
-    folder->Write("Resources/Config/A.json", R"({"type": "ContentTests.TestConfig", "fields": {"budget": 1, "other": "Resources/Config/B.json"}})");
-    folder->Write("Resources/Config/C.json", R"({"type": "ContentTests.TestConfig", "fields": {"budget": "broken"}})");
+    folder->Write("Resources/Config/B.json",
+                  R"({"type": "ContentTests.SpecialConfig", "fields": {"budget": 2}})");
+    folder->Write(
+        "Resources/Config/A.json",
+        R"({"type": "ContentTests.TestConfig", "fields": {"budget": 1, "other": "Resources/Config/B.json"}})");
+    folder->Write("Resources/Config/C.json",
+                  R"({"type": "ContentTests.TestConfig", "fields": {"budget": "broken"}})");
     std::vector<TestConfig*> configs = Resources::LoadAll<TestConfig>("Config");
     ASSERT_EQ(configs.size(), 3u); // A, B, Test; C is refused and logged
     EXPECT_EQ(configs[0]->budget, 1);
@@ -265,7 +279,7 @@ TEST_F(Content, ResourcesLoadAllFindsSubtypesInFileNameOrder) {
     EXPECT_EQ(Resources::LoadAll<SpecialConfig>("Config").size(), 1u);
     EXPECT_TRUE(Log::Contains("Resources/Config/C.json"));
     EXPECT_EQ(Assets::Load<TestConfig>("Resources/Config/A.json"), configs[0]); // loaded once
-    Object::Destroy(configs[0]); // assets live for the run
+    Object::Destroy(configs[0]);                                                // assets live for the run
     Frame();
     EXPECT_EQ(Assets::Load<TestConfig>("Resources/Config/A.json"), configs[0]);
 }

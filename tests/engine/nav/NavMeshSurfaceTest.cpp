@@ -13,7 +13,8 @@ namespace {
 
 float PathLength(const std::vector<Vector3>& path) {
     float length = 0;
-    for (size_t i = 1; i < path.size(); ++i) length += glm::distance(path[i - 1], path[i]);
+    for (size_t i = 1; i < path.size(); ++i)
+        length += glm::distance(path[i - 1], path[i]);
     return length;
 }
 
@@ -47,7 +48,8 @@ TEST_F(NavSurface, BuildsFromItsCollidersAndPathsAroundTheObstacle) {
     std::vector<Vector3> path = Navigation::FindPath({-5, 0, -5}, {-5, 0, 5});
     ASSERT_GE(path.size(), 3u);
     EXPECT_GT(PathLength(path), 11.0f); // around the wall's free end at x = 3, not through it
-    for (const Vector3& corner : path) EXPECT_FALSE(corner.x < 3.0f && std::fabs(corner.z) < 0.5f);
+    for (const Vector3& corner : path)
+        EXPECT_FALSE(corner.x < 3.0f && std::fabs(corner.z) < 0.5f);
 }
 
 TEST_F(NavSurface, ABackgroundUpdateIsSwappedInLaterAndTheOldMeshAnswersUntilThen) {

@@ -20,7 +20,8 @@ size_t CountColor(const PaintTexture& texture, const Color& color) {
     for (int y = 0; y < texture.Height(); ++y)
         for (int x = 0; x < texture.Width(); ++x) {
             Color c = texture.GetPixel(x, y);
-            count += std::fabs(c.r - color.r) < 0.05f && std::fabs(c.g - color.g) < 0.05f && std::fabs(c.b - color.b) < 0.05f;
+            count += std::fabs(c.r - color.r) < 0.05f && std::fabs(c.g - color.g) < 0.05f &&
+                     std::fabs(c.b - color.b) < 0.05f;
         }
     return count;
 }
@@ -69,13 +70,16 @@ TEST_F(PaintComponents, TheStrokePaintsWhatItHitsOnlyWhenEverythingAllowsIt) {
     };
     const Case cases[] = {
         {"everything enabled", [](SceneObject&) {}, true},
-        {"surface disabled", [](SceneObject& o) { o.GetComponent<PaintableSurface>()->SetEnabled(false); }, false},
-        {"collider disabled", [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetEnabled(false); }, false},
+        {"surface disabled", [](SceneObject& o) { o.GetComponent<PaintableSurface>()->SetEnabled(false); },
+         false},
+        {"collider disabled", [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetEnabled(false); },
+         false},
         {"layer outside the mask", [](SceneObject& o) { o.SetLayer(0); }, false},
     };
     int index = 0;
     for (const Case& c : cases) {
-        SceneObject* target = MakePart(std::string("Case") + std::to_string(index), {10.0f * ++index, 0, 0}, 64);
+        SceneObject* target =
+            MakePart(std::string("Case") + std::to_string(index), {10.0f * ++index, 0, 0}, 64);
         c.prepare(*target);
         painter->GetTransform().SetPosition({10.0f * index, 1, 0});
         Frame();
@@ -101,7 +105,8 @@ TEST_F(PaintComponents, AFastDragLeavesAContinuousLine) {
     const PaintTexture& pixels = Pixels(part);
     // Every texel along the line from u = 0.1 to u = 0.9 through the middle row is painted.
     int row = pixels.Height() / 2;
-    for (int x = 8; x < 56; ++x) EXPECT_LT(pixels.GetPixel(x, row).r, 0.1f) << "texel " << x;
+    for (int x = 8; x < 56; ++x)
+        EXPECT_LT(pixels.GetPixel(x, row).r, 0.1f) << "texel " << x;
 }
 
 TEST_F(PaintComponents, CounterCountsOncePerIntervalWhileEnabled) {

@@ -1,5 +1,5 @@
-#include "engine/data/SceneCatalog.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "engine/data/SceneCatalog.h"
 #include "engine/ui/IDragHandler.h"
 #include "support/ContentFolder.h"
 #include "support/RuntimeFixture.h"
@@ -69,11 +69,13 @@ TEST_F(Scenario, TapsAButtonBoundInContentAndDragsOnADragArea) {
         release
         inspect Logic
         frames 2
-    )", "shop.script"));
+    )",
+                            "shop.script"));
     ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
 
     std::vector<std::string> lines;
-    for (const auto& entry : trace.OfKind("log")) lines.push_back(entry["text"]);
+    for (const auto& entry : trace.OfKind("log"))
+        lines.push_back(entry["text"]);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Counter: clicked 2"), 1);
     // The drag passes the threshold on its first move and is delivered from then on.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "DragProbe: delta 20 -10"), lines.end());
@@ -104,7 +106,8 @@ TEST_F(Scenario, AMissingTargetFailsItsLine) {
     ScenarioRunner runner(*runtime, trace);
     ASSERT_TRUE(runner.Load("frames 1\ntap Canvas/NoSuchButton\ntap Canvas/BuyButton\n", "missing.script"));
     EXPECT_FALSE(runner.Run());
-    EXPECT_NE(runner.Errors().at(0).find("missing.script:2: no object at \"Canvas/NoSuchButton\""), std::string::npos);
+    EXPECT_NE(runner.Errors().at(0).find("missing.script:2: no object at \"Canvas/NoSuchButton\""),
+              std::string::npos);
     EXPECT_EQ(GetScene().Find("Logic")->GetComponent<Counter>()->clicks, 0); // stopped at the failure
 }
 
@@ -116,8 +119,9 @@ TEST_F(Scenario, ScreenPointsAndSceneLoadsAreTraced) {
     EXPECT_EQ(GetScene().Find("Logic")->GetComponent<Counter>()->clicks, 0); // a new scene
     ASSERT_EQ(trace.OfKind("scene").size(), 1u);
     EXPECT_EQ(trace.OfKind("scene")[0]["name"], "Shop");
-    EXPECT_TRUE(std::any_of(trace.Entries().begin(), trace.Entries().end(),
-                            [](const auto& e) { return e["kind"] == "log" && e["text"] == "Counter: clicked 1"; }));
+    EXPECT_TRUE(std::any_of(trace.Entries().begin(), trace.Entries().end(), [](const auto& e) {
+        return e["kind"] == "log" && e["text"] == "Counter: clicked 1";
+    }));
 }
 
 } // namespace ScenarioTests

@@ -1,5 +1,5 @@
-#include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/services/Log.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         Log::SetEcho(false);
         Log::ClearEntries();
-        folder = fs::temp_directory_path() / ("velmora-settings-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("velmora-settings-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         path = (folder / "settings.json").string();

@@ -36,7 +36,8 @@ TEST_F(Timers, RepeatingTimerKeepsItsCadenceAgainstLongerFrames) {
     runtime->Run(6, 0.4); // frames end at 0.4, 0.8, 1.2, 1.6, 2.0, 2.4
     ASSERT_EQ(ticker->fired.size(), 4u);
     const double expected[] = {0.8, 1.2, 1.6, 2.0};
-    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ticker->fired[i], expected[i], 1e-9);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(ticker->fired[i], expected[i], 1e-9);
 }
 
 TEST_F(Timers, DelayZeroFiresInTheNextTimerPhaseEvenWithTimeStopped) {
@@ -94,13 +95,13 @@ TEST_F(Timers, PhysicsStepsFollowGameTimeWithBoundedCatchUp) {
         }
     };
     auto* stepper = SceneObject::Create("Stepper")->AddComponent<Stepper>();
-    Frame(0.0);   // the start
-    Frame(0.05);  // 2 steps, 0.01 left over
+    Frame(0.0);  // the start
+    Frame(0.05); // 2 steps, 0.01 left over
     EXPECT_EQ(stepper->steps, 2);
     EXPECT_FLOAT_EQ(stepper->stepLength, 0.02f);
-    Frame(0.01);  // 0.02 accumulated: 1 step
+    Frame(0.01); // 0.02 accumulated: 1 step
     EXPECT_EQ(stepper->steps, 3);
-    Frame(5.0);   // a long stall: at most 0.333 s worth of steps
+    Frame(5.0); // a long stall: at most 0.333 s worth of steps
     EXPECT_EQ(stepper->steps, 3 + 16);
     Time::SetTimeScale(0.0f);
     Frame(1.0);

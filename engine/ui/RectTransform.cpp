@@ -78,7 +78,9 @@ bool RectTransform::ComputeScreenFrame(ScreenFrame& frame) const {
     Vector2 parentMin = -parentFrame.pivot * parentFrame.size;
     Vector2 anchorLow = parentMin + anchorMin * parentFrame.size;
     Vector2 anchorHigh = parentMin + anchorMax * parentFrame.size;
-    Vector2 pivotInParent = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
+    // The local position offsets the element from where its anchors put it (a shake moves it).
+    Vector2 offset(LocalPosition().x, LocalPosition().y);
+    Vector2 pivotInParent = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition + offset;
 
     Vector2 scale(LocalScale().x, LocalScale().y);
     frame.origin = parentFrame.origin + parentFrame.scale * pivotInParent;

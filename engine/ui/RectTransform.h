@@ -5,8 +5,9 @@
 // right). The element's size is sizeDelta plus the anchors' spread times the parent's size, so
 // with anchors apart the element stretches with its parent. Its pivot (a fraction of its own
 // size) sits at anchoredPosition from the point between the anchors that the pivot picks out.
-// The local scale scales the element and its children about the pivot. The local position and
-// rotation of the base transform take no part in the layout.
+// The local scale scales the element and its children about the pivot. The local position's x
+// and y offset the element from that place (tweens such as a shake move it); the local rotation
+// takes no part in the layout.
 //
 // Screen rectangles are in reference pixels of the canvas (see Canvas), origin at the lower-left
 // corner of the screen, y up.

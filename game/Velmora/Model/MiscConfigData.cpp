@@ -1,5 +1,8 @@
 #include "Velmora/Model/MiscConfigData.h"
 
+#include "Velmora/Presenter/CustomerPresenter.h"
+#include "Velmora/Presenter/GUI/DetailListItem.h"
+
 #include "engine/core/TypeInfo.h"
 
 namespace Velmora::Model {
@@ -9,7 +12,9 @@ Engine::RecordRegistration<MiscConfigData> registration;
 }
 
 void MiscConfigData::Describe(Engine::TypeBuilder<MiscConfigData>& type) {
-    type.Field("cameraInputSensivity", &MiscConfigData::cameraInputSensivity)
+    type.Field("shoppingListDetailSample", &MiscConfigData::shoppingListDetailSample)
+        .Field("customers", &MiscConfigData::customers)
+        .Field("cameraInputSensivity", &MiscConfigData::cameraInputSensivity)
         .Field("cameraRotationDamping", &MiscConfigData::cameraRotationDamping)
         .Field("budgets", &MiscConfigData::budgets)
         .Field("selectedColor", &MiscConfigData::selectedColor);

@@ -1,0 +1,11 @@
+#include "Velmora/Component/SeatPoint.h"
+
+#include "engine/core/TypeInfo.h"
+
+namespace Velmora::Component {
+
+namespace {
+Engine::TypeRegistration<SeatPoint, Engine::Component> registration;
+}
+
+} // namespace Velmora::Component

@@ -1,0 +1,23 @@
+#pragma once
+// The progress bar of the current painting pass: its first child is the fill, whose horizontal
+// scale follows a value from 0 to 1 about the fill's authored pivot.
+#include "Velmora/Presenter/GUI/AGUIPresenter.h"
+
+#include "engine/core/Ref.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Velmora::Presenter::GUI {
+
+class PaintingPercentageBar : public AGUIPresenter {
+public:
+    /// Clamped to [0, 1]; a value that is not a number is refused with a warning.
+    void Fill(float percentage);
+
+protected:
+    void OnCreate() override;
+
+private:
+    Engine::Ref<Engine::RectTransform> _fill;
+};
+
+} // namespace Velmora::Presenter::GUI

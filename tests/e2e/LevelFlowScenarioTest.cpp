@@ -40,14 +40,14 @@ protected:
 TEST_F(ShippedContentScenario, BootStartWinNextLevelLoseAndRestart) {
     Trace trace(*runtime);
     ScenarioRunner runner(*runtime, trace, 1.0 / 30.0);
-    runtime->LoadScene(catalog.BootScene());
+    runtime->LoadScene("FrameworkBoot"); // the framework levels, with their debug cubes
     ASSERT_TRUE(runner.LoadFile(std::string(VELMORA_SOURCE_DIR) + "/tests/e2e/scripts/level_flow.script"));
     ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
 
     std::vector<std::string> scenes;
     for (const Json& entry : trace.OfKind("scene"))
         scenes.push_back(entry["name"]);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "Level1", "Level2", "Level2"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"FrameworkBoot", "Level1", "Level2", "Level2"}));
 
     std::vector<std::string> texts = Texts(trace);
     auto at = [&](const std::string& text) {

@@ -1,0 +1,224 @@
+// The chair levels of the shipped content played from scripts, from the menu to the verdict:
+// take the order, buy details (in the losing run until the money left buys nothing more, so the
+// shop gives way to painting by itself), spray, finish, and wait for the level manager's verdict.
+#include "Template/CanvasControl.h"
+#include "Template/EventData.h"
+#include "Template/LevelManager.h"
+#include "Velmora/Presenter/BuildingUnit.h"
+#include "Velmora/Presenter/CameraControlEventData.h"
+#include "Velmora/Presenter/CustomerPresenter.h"
+#include "Velmora/Presenter/CustomersProvider.h"
+#include "Velmora/Presenter/Detail.h"
+#include "Velmora/Presenter/LocationHelperObjectsHolder.h"
+#include "Velmora/Systems/BudgetProvider.h"
+#include "Velmora/Systems/BuildingUnitProvider.h"
+#include "Velmora/Systems/Economy.h"
+#include "support/GameFixture.h"
+
+#include "engine/data/SceneCatalog.h"
+#include "engine/paint/PaintSphere.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/services/Random.h"
+
+#include <algorithm>
+
+using namespace Engine;
+using Json = nlohmann::json;
+
+namespace {
+
+class ChairLevelScenario : public GameTests::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        content.reset(); // play the content that ships
+        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        Assets::Clear();
+        ResetLevelState();
+        ASSERT_TRUE(catalog.Load());
+        catalog.Attach(*runtime);
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        ResetLevelState();
+        Assets::Clear();
+    }
+    static void ResetLevelState() {
+        LevelManager::Instance = nullptr;
+        CanvasControl::Instance = nullptr;
+        EventData::McThis = nullptr;
+        Velmora::Presenter::CameraControlEventData::McThis = nullptr;
+        Velmora::Presenter::LocationHelperObjectsHolder::Instance = nullptr;
+        Velmora::Presenter::CustomersProvider::ResetProvidedCustomer();
+        Velmora::Systems::BudgetProvider::ResetProvidedBudget();
+        Velmora::Systems::BuildingUnitProvider::ResetProvidedUnit();
+        Velmora::Systems::Economy::SetInstance(std::make_unique<Velmora::Systems::Economy>());
+    }
+    /// The inspect entries of the trace for one path, in order.
+    static std::vector<Json> Inspected(const Trace& trace, const std::string& path) {
+        std::vector<Json> found;
+        for (const Json& entry : trace.OfKind("inspect"))
+            if (entry["path"] == path) found.push_back(entry);
+        return found;
+    }
+    /// The text of the first Engine.Text in an inspect entry.
+    static std::string TextOf(const Json& entry) {
+        for (const Json& component : entry["components"])
+            if (component["type"] == "Engine.Text") return component["fields"]["text"];
+        return "";
+    }
+    SceneCatalog catalog;
+};
+
+} // namespace
+
+/// Each chair level with the same draws (seed 1): the same chair and budget in another location.
+class EveryChairLevel : public ChairLevelScenario, public ::testing::WithParamInterface<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryChairLevel, ::testing::Values("ChairLevel1", "ChairLevel2", "ChairLevel3"));
+
+TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
+    Random::Seed(1);
+    runtime->LoadScene(GetParam());
+    Trace trace(*runtime);
+    ScenarioRunner runner(*runtime, trace);
+    ASSERT_TRUE(runner.LoadFile(std::string(VELMORA_SOURCE_DIR) + "/tests/e2e/scripts/chair_level1.script"));
+    ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+
+    // The menu's start button started the level: the start event comes first, then one verdict.
+    std::vector<std::string> statuses;
+    double verdictAt = -1.0;
+    for (const Json& entry : trace.OfKind("analytics")) {
+        statuses.push_back(entry["status"]);
+        if (entry["status"] != "start") verdictAt = entry["time"];
+    }
+    ASSERT_EQ(statuses.size(), 2u) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(statuses[0], "start");
+
+    // The order screen was up after the start; the shop showed the drawn budget, and 65$ after
+    // 0 + 45 + 50.
+    ASSERT_EQ(Inspected(trace, "GUI/Screens/OrderScreen").size(), 1u);
+    EXPECT_TRUE(Inspected(trace, "GUI/Screens/OrderScreen")[0]["activeInHierarchy"].get<bool>());
+    auto budgets = Inspected(trace, "GUI/Screens/ShopScreen/Budget");
+    ASSERT_EQ(budgets.size(), 2u);
+    EXPECT_EQ(TextOf(budgets[0]), "160$");
+    EXPECT_EQ(TextOf(budgets[1]), "65$");
+
+    // The fourth purchase left 10$, less than any detail still offered: without the shop's next
+    // button the painting screen came up and the spray can with it.
+    auto shop = Inspected(trace, "GUI/Screens/ShopScreen");
+    auto painting = Inspected(trace, "GUI/Screens/PaintingScreen");
+    auto can = Inspected(trace, "SprayRig/Spraycan");
+    ASSERT_EQ(shop.size(), 1u);
+    ASSERT_EQ(painting.size(), 1u);
+    ASSERT_EQ(can.size(), 1u);
+    EXPECT_FALSE(shop[0]["activeInHierarchy"].get<bool>());
+    EXPECT_TRUE(painting[0]["activeInHierarchy"].get<bool>());
+    EXPECT_TRUE(can[0]["activeInHierarchy"].get<bool>());
+
+    // The spraying filled some of the progress bar.
+    auto fill = Inspected(trace, "GUI/Screens/PaintingScreen/ProgressBar/Fill");
+    ASSERT_EQ(fill.size(), 1u);
+    float filled = fill[0]["components"][0]["fields"]["scale"][0];
+    EXPECT_GT(filled, 0.0f);
+    EXPECT_LE(filled, 1.0f);
+
+    // The final screen and the table came back with the painting's next-stage button.
+    ASSERT_EQ(Inspected(trace, "GUI/Screens/FinalScreen").size(), 1u);
+    EXPECT_TRUE(Inspected(trace, "GUI/Screens/FinalScreen")[0]["activeInHierarchy"].get<bool>());
+    ASSERT_EQ(Inspected(trace, "Location/Table").size(), 1u);
+    EXPECT_TRUE(Inspected(trace, "Location/Table")[0]["activeInHierarchy"].get<bool>());
+
+    // Four groups bought, two (Seat, Armrest) left: more than one tab still enabled is a loss.
+    EXPECT_EQ(statuses[1], "fail");
+    EXPECT_EQ(Velmora::Systems::Economy::Instance().Balance(), 10);
+    auto* chair = Velmora::Systems::BuildingUnitProvider::ProvidedUnit().Get();
+    ASSERT_TRUE(chair);
+    int purchased = 0, spent = 0;
+    for (const auto& detail : chair->AllDetails()) {
+        if (detail && detail->Purchased()) {
+            ++purchased;
+            spent += detail->Price();
+        }
+    }
+    EXPECT_EQ(purchased, 4);
+    EXPECT_EQ(spent, 150);
+
+    // The chair stands at the final point with the customer seated on it, the can is hidden.
+    auto* holder = Velmora::Presenter::LocationHelperObjectsHolder::Instance.Get();
+    ASSERT_TRUE(holder && holder->buildingUnitFinalPoint);
+    EXPECT_EQ(chair->GetTransform().Parent(), holder->buildingUnitFinalPoint.Get());
+    auto* customer = Velmora::Presenter::CustomersProvider::ProvidedCustomer().Get();
+    ASSERT_TRUE(customer);
+    EXPECT_TRUE(customer->GetSceneObject().ActiveInHierarchy());
+    EXPECT_FALSE(runtime->ActiveScene().Find("SprayRig/Spraycan")->ActiveSelf());
+
+    // "Level Lost" comes after the authored delay of 1.5 s, once, and no "Level Win".
+    std::vector<double> lostAt;
+    bool won = false;
+    for (const Json& entry : trace.OfKind("log")) {
+        if (entry["text"] == "Level Lost") lostAt.push_back(entry["time"]);
+        if (entry["text"] == "Level Win") won = true;
+    }
+    ASSERT_EQ(lostAt.size(), 1u);
+    EXPECT_FALSE(won);
+    EXPECT_NEAR(lostAt[0] - verdictAt, 1.5, 0.05);
+
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
+    Random::Seed(2);
+    runtime->LoadScene("ChairLevel1");
+    Trace trace(*runtime);
+    ScenarioRunner runner(*runtime, trace);
+    ASSERT_TRUE(
+        runner.LoadFile(std::string(VELMORA_SOURCE_DIR) + "/tests/e2e/scripts/chair_level1_win.script"));
+    ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+
+    // 300$ less 0 + 20 + 35 + 45 + 50; the armrests were still affordable, so the shop stayed up
+    // until its next button.
+    auto budgets = Inspected(trace, "GUI/Screens/ShopScreen/Budget");
+    ASSERT_EQ(budgets.size(), 2u);
+    EXPECT_EQ(TextOf(budgets[0]), "300$");
+    EXPECT_EQ(TextOf(budgets[1]), "150$");
+    ASSERT_EQ(Inspected(trace, "GUI/Screens/ShopScreen").size(), 1u);
+    EXPECT_TRUE(Inspected(trace, "GUI/Screens/ShopScreen")[0]["activeInHierarchy"].get<bool>());
+    ASSERT_EQ(Inspected(trace, "GUI/Screens/PaintingScreen").size(), 1u);
+    EXPECT_TRUE(Inspected(trace, "GUI/Screens/PaintingScreen")[0]["activeInHierarchy"].get<bool>());
+
+    // The blue swatch coloured the spray can's paint.
+    Engine::SceneObject* can = runtime->ActiveScene().Find("SprayRig/Spraycan");
+    ASSERT_TRUE(can);
+    auto* sphere = can->GetComponent<Engine::PaintSphere>();
+    ASSERT_TRUE(sphere);
+    EXPECT_NEAR(sphere->Color().r, 0.15f, 1e-4f);
+    EXPECT_NEAR(sphere->Color().g, 0.45f, 1e-4f);
+    EXPECT_NEAR(sphere->Color().b, 0.9f, 1e-4f);
+
+    auto* chair = Velmora::Systems::BuildingUnitProvider::ProvidedUnit().Get();
+    ASSERT_TRUE(chair);
+    int purchased = 0;
+    for (const auto& detail : chair->AllDetails())
+        if (detail && detail->Purchased()) ++purchased;
+    EXPECT_EQ(purchased, 5);
+    EXPECT_EQ(Velmora::Systems::Economy::Instance().Balance(), 150);
+
+    std::vector<std::string> statuses;
+    double verdictAt = -1.0;
+    for (const Json& entry : trace.OfKind("analytics")) {
+        statuses.push_back(entry["status"]);
+        if (entry["status"] != "start") verdictAt = entry["time"];
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"start", "complete"}));
+    std::vector<double> winAt;
+    bool lost = false;
+    for (const Json& entry : trace.OfKind("log")) {
+        if (entry["text"] == "Level Win") winAt.push_back(entry["time"]);
+        if (entry["text"] == "Level Lost") lost = true;
+    }
+    ASSERT_EQ(winAt.size(), 1u);
+    EXPECT_FALSE(lost);
+    EXPECT_NEAR(winAt[0] - verdictAt, 1.5, 0.05);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}

@@ -1,0 +1,85 @@
+// The composition root of a shipped chair level: its eight handlers come and go with its enabled
+// flag, and its first frames leave the level in the order stage with the spray can hidden.
+#include "Template/CanvasControl.h"
+#include "Template/LevelManager.h"
+#include "Velmora/Presenter/BuildingUnit.h"
+#include "Velmora/Presenter/GUI/CustomizationGUIPresenter.h"
+#include "Velmora/Presenter/GUI/PaintingGUIPresenter.h"
+#include "Velmora/Presenter/GUI/RootGUI.h"
+#include "Velmora/Presenter/Spraycan.h"
+#include "Velmora/Root.h"
+#include "Velmora/Systems/BuildingUnitProvider.h"
+#include "Velmora/Systems/GameStagesSystem.h"
+#include "Velmora/Systems/OrderReceivingGameStage.h"
+#include "support/GameFixture.h"
+
+#include "engine/data/SceneCatalog.h"
+#include "engine/services/Random.h"
+
+using namespace Engine;
+using namespace Velmora;
+
+namespace {
+
+class ChairLevelRoot : public GameTests::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        content.reset();
+        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        Assets::Clear();
+        LevelManager::Instance = nullptr;
+        CanvasControl::Instance = nullptr;
+        Random::Seed(3);
+        ASSERT_TRUE(catalog.Load());
+        catalog.Attach(*runtime);
+        runtime->LoadScene("ChairLevel1");
+        Frame(); // the scene loads at the end of this frame
+        Frame(); // its starts run
+        root = GetScene().FindFirst<Root>();
+        gui = GetScene().FindFirst<Presenter::GUI::RootGUI>();
+        can = GetScene().FindAll<Presenter::Spraycan>(true).front();
+        unit = Systems::BuildingUnitProvider::ProvidedUnit().Get();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        Assets::Clear();
+    }
+    std::vector<size_t> Counts() {
+        return {gui->DetailSelected.LiveCount(),
+                gui->PaintingPresenter->NextPartButtonPressed.LiveCount(),
+                gui->PaintingPresenter->SprayColorSelected.LiveCount(),
+                unit->DetailPartPaintedRatioUpdated.LiveCount(),
+                can->PositionXThresholdReached.LiveCount(),
+                gui->ShoppingPresenter->BuyButtonPressed.LiveCount()};
+    }
+    SceneCatalog catalog;
+    Root* root = nullptr;
+    Presenter::GUI::RootGUI* gui = nullptr;
+    Presenter::Spraycan* can = nullptr;
+    Presenter::BuildingUnit* unit = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChairLevelRoot, FirstFramesEnterTheOrderStageWithTheCanHidden) {
+    ASSERT_TRUE(root && gui && can && unit);
+    ASSERT_TRUE(root->StagesSystem());
+    EXPECT_TRUE(dynamic_cast<Systems::OrderReceivingGameStage*>(root->StagesSystem()->CurrentStage()));
+    EXPECT_FALSE(can->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+TEST_F(ChairLevelRoot, DisablingAndEnablingLeavesExactlyOneOfEachHandler) {
+    ASSERT_TRUE(root && gui && can && unit);
+    std::vector<size_t> wired = Counts();
+    root->SetEnabled(false);
+    std::vector<size_t> unwired = Counts();
+    // One handler each, two on the chair's ratio event and two on the can's side push.
+    const size_t removed[] = {1, 1, 1, 2, 2, 1};
+    for (size_t i = 0; i < wired.size(); ++i) EXPECT_EQ(wired[i] - unwired[i], removed[i]) << "event " << i;
+    root->SetEnabled(true);
+    root->SetEnabled(false);
+    root->SetEnabled(true);
+    EXPECT_EQ(Counts(), wired);
+}

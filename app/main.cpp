@@ -1,5 +1,7 @@
 // The game's executable. Headless it runs frames of the boot scene from content/game.json (for
 // now the engine's demo scene); --validate-content checks every content file and exits.
+#include "Autoplay/AutoPlayer.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ContentValidator.h"
@@ -32,12 +34,15 @@ struct Options {
     std::string trace;
     bool validateContent = false;
     bool window = false;
+    int autoplay = 0;
 };
 
 const char* Usage =
     "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
     "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "  --window   play in a desktop window (mouse or touch) instead of running headless\n";
+    "               [--autoplay LEVELS]\n"
+    "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
+    "  --autoplay   a bot plays this many levels headless and prints one line per level\n";
 
 bool ParseNumber(const char* text, double& out) {
     char* end = nullptr;
@@ -63,7 +68,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.validateContent = true;
         } else if (arg == "--window") {
             options.window = true;
-        } else if (arg == "--frames" || arg == "--dt" || arg == "--seed") {
+        } else if (arg == "--frames" || arg == "--dt" || arg == "--seed" || arg == "--autoplay") {
             const char* value = next();
             if (!value) return false;
             if (!ParseNumber(value, number) || number < 0) {
@@ -72,6 +77,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 return false;
             }
             if (arg == "--frames") options.frames = static_cast<int>(number);
+            if (arg == "--autoplay") options.autoplay = static_cast<int>(number);
             if (arg == "--dt") options.dt = number;
             if (arg == "--seed") {
                 options.hasSeed = true;
@@ -134,6 +140,18 @@ int main(int argc, char** argv) {
         }
         platform.Run(runtime);
         return 0;
+    }
+
+    if (options.autoplay > 0) {
+        Autoplay::AutoPlayer player(runtime, options.dt);
+        int stuck = 0;
+        for (int level = 1; level <= options.autoplay && stuck == 0; ++level) {
+            Autoplay::LevelResult result = player.PlayLevel();
+            std::printf("%s\n", result.Line(level).c_str());
+            std::fflush(stdout);
+            stuck += result.finished ? 0 : 1;
+        }
+        return stuck == 0 && Engine::Log::Count(Engine::LogLevel::Error) == 0 ? 0 : 1;
     }
 
     if (!options.script.empty()) {

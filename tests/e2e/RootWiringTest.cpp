@@ -77,7 +77,8 @@ TEST_F(ChairLevelRoot, DisablingAndEnablingLeavesExactlyOneOfEachHandler) {
     std::vector<size_t> unwired = Counts();
     // One handler each, two on the chair's ratio event and two on the can's side push.
     const size_t removed[] = {1, 1, 1, 2, 2, 1};
-    for (size_t i = 0; i < wired.size(); ++i) EXPECT_EQ(wired[i] - unwired[i], removed[i]) << "event " << i;
+    for (size_t i = 0; i < wired.size(); ++i)
+        EXPECT_EQ(wired[i] - unwired[i], removed[i]) << "event " << i;
     root->SetEnabled(true);
     root->SetEnabled(false);
     root->SetEnabled(true);

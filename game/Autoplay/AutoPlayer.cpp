@@ -1,0 +1,187 @@
+#include "Autoplay/AutoPlayer.h"
+
+#include "Velmora/Presenter/Detail.h"
+#include "Velmora/Presenter/GUI/DetailListItem.h"
+#include "Velmora/Presenter/GUI/DetailsGroupItem.h"
+#include "Velmora/Presenter/GUI/DetailsList.h"
+#include "Velmora/Systems/BudgetProvider.h"
+#include "Velmora/Systems/Economy.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/services/Random.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Sprite.h"
+
+#include <cmath>
+
+namespace Autoplay {
+
+namespace {
+const std::string ShopScreen = "GUI/Screens/ShopScreen";
+const std::string PaintingScreen = "GUI/Screens/PaintingScreen";
+constexpr int PointerId = 0;
+} // namespace
+
+std::string LevelResult::Line(int level) const {
+    std::string line = "level " + std::to_string(level) + ": scene " + scene + ", budget " +
+                       std::to_string(budget) + ", groups bought " + std::to_string(groupsBought) +
+                       ", passes painted " + std::to_string(passesPainted) + ", " +
+                       (finished ? (won ? "won" : "lost") : "stuck");
+    if (!problem.empty()) line += " (" + problem + ")";
+    return line;
+}
+
+AutoPlayer::AutoPlayer(Engine::Runtime& runtime, double frameSeconds)
+    : _runtime(runtime), _frameSeconds(frameSeconds) {}
+
+void AutoPlayer::Frames(int count) {
+    for (int i = 0; i < count; ++i)
+        _runtime.Step(_frameSeconds);
+}
+
+Engine::SceneObject* AutoPlayer::Find(const std::string& path) const {
+    return _runtime.ActiveScene().Find(path);
+}
+
+bool AutoPlayer::IsShown(const std::string& path) const {
+    Engine::SceneObject* object = Find(path);
+    return object && object->ActiveInHierarchy();
+}
+
+bool AutoPlayer::WaitFor(const std::string& path, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / _frameSeconds) + 1; ++i) {
+        if (IsShown(path)) return true;
+        Frames(1);
+    }
+    return IsShown(path);
+}
+
+bool AutoPlayer::Tap(Engine::SceneObject& object) {
+    Engine::Vector2 point;
+    if (!object.ActiveInHierarchy() || !Engine::ScenarioRunner::ScreenPointOf(object, point)) return false;
+    Engine::EventSystem* events = Engine::EventSystem::Current();
+    events->PointerDown(PointerId, point);
+    Frames(1);
+    events->PointerUp(PointerId, point);
+    Frames(1);
+    return true;
+}
+
+bool AutoPlayer::Tap(const std::string& path) {
+    Engine::SceneObject* object = Find(path);
+    return object && Tap(*object);
+}
+
+void AutoPlayer::Drag(const std::string& path, Engine::Vector2 delta, int frames) {
+    Engine::SceneObject* area = Find(path);
+    Engine::Vector2 start;
+    if (!area || !Engine::ScenarioRunner::ScreenPointOf(*area, start)) return;
+    Engine::EventSystem* events = Engine::EventSystem::Current();
+    events->PointerDown(PointerId, start);
+    Frames(1);
+    for (int i = 1; i <= frames; ++i) {
+        events->PointerMove(PointerId, start + delta * (static_cast<float>(i) / static_cast<float>(frames)));
+        Frames(1);
+    }
+    events->PointerUp(PointerId, start + delta);
+    Frames(1);
+}
+
+void AutoPlayer::Shop(LevelResult& result) {
+    Engine::SceneObject* tabs = Find(ShopScreen + "/Tabs");
+    if (!tabs) return;
+    for (size_t i = 0; i < tabs->ChildCount() && IsShown(ShopScreen); ++i) {
+        auto* tab = tabs->Child(i)->GetComponent<Velmora::Presenter::GUI::DetailsGroupItem>();
+        if (!tab || !tab->IsEnabled() || !tab->detailsList || !tab->detailsList->Available) continue;
+        Tap(*tabs->Child(i));
+        int balance = Velmora::Systems::Economy::Instance().Balance();
+        Velmora::Presenter::GUI::DetailListItem* choice = nullptr;
+        int choicePrice = 0;
+        for (const auto& row : tab->detailsList->Items()) {
+            Velmora::Presenter::Detail* detail = row ? row->RelatedDetail() : nullptr;
+            // The detail the chair already wears is no purchase a person would make.
+            if (!detail || detail->Price() > balance || detail->Init()) continue;
+            // A "no detail" choice has nothing to paint; a person wants a real detail.
+            if (detail->RelatedSprite() && detail->RelatedSprite()->Name() == "StopIcon") continue;
+            if (!choice || detail->Price() < choicePrice) {
+                choice = row.Get();
+                choicePrice = detail->Price();
+            }
+        }
+        if (!choice) continue;
+        Tap(choice->GetSceneObject());
+        Tap(ShopScreen + "/BuyButton");
+        Frames(2);
+        if (Velmora::Systems::Economy::Instance().Balance() < balance || !tab->IsEnabled())
+            ++result.groupsBought;
+    }
+    if (IsShown(ShopScreen)) Tap(ShopScreen + "/NextButton");
+    Frames(10);
+}
+
+void AutoPlayer::Paint(LevelResult& result) {
+    Engine::SceneObject* swatches = Find(PaintingScreen + "/Swatches");
+    if (swatches && swatches->ChildCount() > 0) {
+        Tap(*swatches->Child(
+            static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(swatches->ChildCount())))));
+    }
+    for (int pass = 0; pass < 4 && IsShown(PaintingScreen); ++pass) {
+        bool ready = false;
+        // Zigzag over the chair: long sideways strokes, stepping down and up between them.
+        for (int stroke = 0; stroke < 24 && !ready; ++stroke) {
+            float side = stroke % 2 == 0 ? 1.0f : -1.0f;
+            float step = (stroke / 6) % 2 == 0 ? -120.0f : 120.0f;
+            Drag(PaintingScreen + "/DragArea", {side * 450.0f, step}, 45);
+            Frames(16); // the parts report every 0.5 s
+            ready = IsShown(PaintingScreen + "/NextPartButton");
+        }
+        if (!ready) break;
+        Tap(PaintingScreen + "/NextPartButton");
+        ++result.passesPainted;
+        Frames(2);
+    }
+    Tap(PaintingScreen + "/NextStageButton");
+}
+
+LevelResult AutoPlayer::PlayLevel() {
+    LevelResult result;
+    if (!WaitFor("Canvas/Menu/StartButton", 5.0)) {
+        result.scene = _runtime.ActiveSceneName();
+        result.problem = "no start button";
+        return result;
+    }
+    result.scene = _runtime.ActiveSceneName();
+    Frames(2);
+    Tap("Canvas/Menu/StartButton");
+    if (!WaitFor("GUI/Screens/OrderScreen/ConfirmButton", 3.0)) {
+        result.problem = "no order to confirm";
+        return result;
+    }
+    result.budget = Velmora::Systems::BudgetProvider::ProvidedBudget();
+    Tap("GUI/Screens/OrderScreen/ConfirmButton");
+    Frames(10);
+    Shop(result);
+    if (!WaitFor(PaintingScreen, 2.0)) {
+        result.problem = "the shop did not lead to painting";
+        return result;
+    }
+    Paint(result);
+    for (int i = 0; i < static_cast<int>(6.0 / _frameSeconds); ++i) {
+        if (IsShown("Canvas/Win/NextButton") || IsShown("Canvas/Lost/NextButton")) break;
+        Frames(1);
+    }
+    result.won = IsShown("Canvas/Win/NextButton");
+    if (!result.won && !IsShown("Canvas/Lost/NextButton")) {
+        result.problem = "no result panel";
+        return result;
+    }
+    result.finished = true;
+    Tap(result.won ? "Canvas/Win/NextButton" : "Canvas/Lost/NextButton");
+    Frames(3); // the next level loads
+    return result;
+}
+
+} // namespace Autoplay

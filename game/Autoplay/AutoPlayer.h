@@ -1,0 +1,51 @@
+#pragma once
+// A bot that plays chair levels through the same pointer input a person gives: it starts the
+// level, confirms the order, buys the cheapest affordable detail of every group it can, sprays
+// each painting pass until the next-part button shows, finishes, and presses next level. With a
+// seeded random generator a run repeats exactly.
+#include "engine/math/Vector.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Runtime;
+class SceneObject;
+} // namespace Engine
+
+namespace Autoplay {
+
+struct LevelResult {
+    std::string scene;
+    int budget = 0;
+    int groupsBought = 0;
+    int passesPainted = 0;
+    bool won = false;
+    bool finished = false; // false when the bot got stuck; problem says where
+    std::string problem;
+    std::string Line(int level) const;
+};
+
+class AutoPlayer {
+public:
+    AutoPlayer(Engine::Runtime& runtime, double frameSeconds = 1.0 / 30.0);
+
+    /// Plays the level that is loaded (or loading) to its verdict and presses next level.
+    LevelResult PlayLevel();
+
+private:
+    bool WaitFor(const std::string& path, double seconds);
+    bool Tap(const std::string& path);
+    bool Tap(Engine::SceneObject& object);
+    void Drag(const std::string& path, Engine::Vector2 delta, int frames);
+    void Frames(int count);
+    Engine::SceneObject* Find(const std::string& path) const;
+    bool IsShown(const std::string& path) const;
+    void Shop(LevelResult& result);
+    void Paint(LevelResult& result);
+
+    Engine::Runtime& _runtime;
+    double _frameSeconds;
+};
+
+} // namespace Autoplay

@@ -1,0 +1,57 @@
+// The bot plays 30 chair levels from the boot scene, with a fixed seed, through pointer input.
+#include "Autoplay/AutoPlayer.h"
+#include "Template/CanvasControl.h"
+#include "Template/LevelManager.h"
+#include "support/GameFixture.h"
+
+#include "engine/data/SceneCatalog.h"
+#include "engine/services/Random.h"
+
+using namespace Engine;
+
+namespace {
+
+class AutoplayRun : public GameTests::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        content.reset();
+        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        Assets::Clear();
+        LevelManager::Instance = nullptr;
+        CanvasControl::Instance = nullptr;
+        ASSERT_TRUE(catalog.Load());
+        catalog.Attach(*runtime);
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        Assets::Clear();
+    }
+    SceneCatalog catalog;
+};
+
+} // namespace
+
+TEST_F(AutoplayRun, ThirtyLevelsCycleThroughTheScenesWithoutAWarning) {
+    Random::Seed(2026);
+    runtime->LoadScene(catalog.BootScene());
+    Frame();
+    Autoplay::AutoPlayer player(*runtime, 1.0 / 30.0);
+    int wins = 0, losses = 0;
+    const char* scenes[] = {"ChairLevel1", "ChairLevel2", "ChairLevel3"};
+    for (int level = 1; level <= 30; ++level) {
+        Autoplay::LevelResult result = player.PlayLevel();
+        ASSERT_TRUE(result.finished) << result.Line(level);
+        EXPECT_EQ(result.scene, scenes[(level - 1) % 3]) << result.Line(level);
+        EXPECT_GT(result.budget, 0);
+        (result.won ? wins : losses)++;
+    }
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(losses, 0);
+    EXPECT_EQ(Settings::GetInt("NumLevel"), 31);
+    std::string problems;
+    for (const LogEntry& entry : Log::Entries()) {
+        if (entry.level != LogLevel::Info) problems += entry.text + "\n";
+    }
+    EXPECT_TRUE(problems.empty()) << problems;
+}

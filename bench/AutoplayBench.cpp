@@ -1,0 +1,84 @@
+// Whole chair levels played headless by the bot: game time per frame, time per level, and the
+// resident memory over 100 levels in a row.
+#include "Autoplay/AutoPlayer.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneCatalog.h"
+#include "engine/services/Log.h"
+#include "engine/services/Random.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/time/Time.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long ResidentKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    }
+    return 0;
+}
+
+struct Game {
+    Game() {
+        Engine::Log::SetEcho(false);
+        Engine::Settings::UseMemory();
+        Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        catalog.Load();
+        catalog.Attach(runtime);
+        Engine::Random::Seed(7);
+        runtime.LoadScene(catalog.BootScene());
+        runtime.Step(1.0 / 30.0);
+    }
+    Engine::Runtime runtime;
+    Engine::SceneCatalog catalog;
+};
+
+void PlayOneLevel(benchmark::State& state) {
+    Game game;
+    Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        int64_t before = Engine::Time::FrameCount();
+        Autoplay::LevelResult result = player.PlayLevel();
+        frames += Engine::Time::FrameCount() - before;
+        if (!result.finished) state.SkipWithError("the bot got stuck");
+    }
+    state.counters["frames_per_level"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+    // Seconds per frame (shown with an SI prefix: u = microseconds).
+    state.counters["per_frame"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak_rss_MB"] = static_cast<double>(ResidentKilobytes("VmHWM:")) / 1024.0;
+}
+BENCHMARK(PlayOneLevel)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+void HundredLevelsMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Game game;
+        Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
+        long atTen = 0, atFifty = 0;
+        for (int level = 1; level <= 100; ++level) {
+            player.PlayLevel();
+            if (level == 10) atTen = ResidentKilobytes("VmRSS:");
+            if (level == 50) atFifty = ResidentKilobytes("VmRSS:");
+        }
+        state.counters["rss_level50_MB"] = static_cast<double>(atFifty) / 1024.0;
+        long atHundred = ResidentKilobytes("VmRSS:");
+        state.counters["rss_level10_MB"] = static_cast<double>(atTen) / 1024.0;
+        state.counters["rss_level100_MB"] = static_cast<double>(atHundred) / 1024.0;
+        state.counters["growth_MB"] = static_cast<double>(atHundred - atTen) / 1024.0;
+    }
+}
+BENCHMARK(HundredLevelsMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

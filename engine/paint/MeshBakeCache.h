@@ -17,7 +17,7 @@ namespace Engine {
 
 class MeshBakeCache {
 public:
-    /// The cached bake, baking it on first use. Thread-safe; two threads asking at once may both
+    /// The cached bake, baking it on first use (a miss also drops the bakes nobody else holds). Thread-safe; two threads asking at once may both
     /// bake, but both get the one that was stored first.
     std::shared_ptr<const MeshBake> Get(const Mesh& mesh, int width, int height);
 

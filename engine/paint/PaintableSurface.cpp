@@ -34,7 +34,11 @@ std::shared_ptr<const MeshBake> PaintableSurface::Bake() {
     }
     std::shared_ptr<const Mesh> mesh = filter->GetMesh();
     const PaintTexture& pixels = texture->Texture();
-    return MeshBakeCache::Shared().Get(*mesh, pixels.Width(), pixels.Height());
+    if (!_bake || _bake->MeshRevision() != mesh->Revision() || _bake->Width() != pixels.Width() ||
+        _bake->Height() != pixels.Height()) {
+        _bake = MeshBakeCache::Shared().Get(*mesh, pixels.Width(), pixels.Height());
+    }
+    return _bake;
 }
 
 size_t PaintableSurface::Paint(const SphereBrush& brush) {

@@ -25,6 +25,8 @@ public:
     PaintableTexture* Texture() const;
 
 private:
+    // Held while the surface lives, so the shared cache keeps it.
+    std::shared_ptr<const MeshBake> _bake;
     bool _warned = false;
 };
 

@@ -2,6 +2,7 @@
 // flag, and its first frames leave the level in the order stage with the spray can hidden.
 #include "Template/CanvasControl.h"
 #include "Template/LevelManager.h"
+#include "Velmora/Model/BuildingUnitConfigDataSO.h"
 #include "Velmora/Presenter/BuildingUnit.h"
 #include "Velmora/Presenter/GUI/CustomizationGUIPresenter.h"
 #include "Velmora/Presenter/GUI/PaintingGUIPresenter.h"
@@ -15,6 +16,8 @@
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/services/Random.h"
+
+#include <cmath>
 
 using namespace Engine;
 using namespace Velmora;
@@ -83,4 +86,18 @@ TEST_F(ChairLevelRoot, DisablingAndEnablingLeavesExactlyOneOfEachHandler) {
     root->SetEnabled(false);
     root->SetEnabled(true);
     EXPECT_EQ(Counts(), wired);
+}
+
+TEST_F(ChairLevelRoot, TheNextPartButtonShowsFromTheConfiguredRatioOn) {
+    ASSERT_TRUE(root && gui && unit);
+    Engine::SceneObject* button = GetScene().Find("GUI/Screens/PaintingScreen/NextPartButton");
+    ASSERT_TRUE(button);
+    auto* config = Model::ConfigDataSO<Model::BuildingUnitConfigData>::Instance();
+    ASSERT_TRUE(config);
+    float threshold = config->Data().paintedRatioToSwitchToNextPart;
+    button->SetActive(false);
+    unit->DetailPartPaintedRatioUpdated.Raise(std::nextafter(threshold, 0.0f));
+    EXPECT_FALSE(button->ActiveSelf());
+    unit->DetailPartPaintedRatioUpdated.Raise(threshold);
+    EXPECT_TRUE(button->ActiveSelf());
 }

@@ -210,11 +210,12 @@ TEST_F(MeshBakeCacheTest, SharesBakesPerMeshRevisionAndSize) {
     std::shared_ptr<const MeshBake> edited = cache.Get(mesh, 64, 64);
     EXPECT_NE(edited, a);
     EXPECT_EQ(edited->MeshRevision(), mesh.Revision());
-    EXPECT_EQ(cache.Size(), 3u);
+    // That miss let go of the 64 x 32 bake, which nobody held; a is still held.
+    EXPECT_EQ(cache.Size(), 2u);
 
     // Prune keeps what someone still holds.
     a.reset();
-    EXPECT_EQ(cache.Prune(), 2u);
+    EXPECT_EQ(cache.Prune(), 1u);
     EXPECT_EQ(cache.Size(), 1u);
     EXPECT_EQ(cache.Get(mesh, 64, 64), edited);
     cache.Clear();

@@ -12,12 +12,17 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace {
 
 long ResidentKilobytes(const char* field) {
+    // Hand freed pages back first, so the figure is what the game holds, not what malloc keeps.
+    malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -69,6 +74,9 @@ void HundredLevelsMemory(benchmark::State& state) {
             player.PlayLevel();
             if (level == 10) atTen = ResidentKilobytes("VmRSS:");
             if (level == 50) atFifty = ResidentKilobytes("VmRSS:");
+            if (std::getenv("VELMORA_BENCH_TRACE") && level % 10 == 0)
+                std::fprintf(stderr, "level %d: %.2f MB, %zu log lines\n", level,
+                             ResidentKilobytes("VmRSS:") / 1024.0, Engine::Log::Entries().size());
         }
         state.counters["rss_level50_MB"] = static_cast<double>(atFifty) / 1024.0;
         long atHundred = ResidentKilobytes("VmRSS:");

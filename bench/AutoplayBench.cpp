@@ -70,10 +70,13 @@ void HundredLevelsMemory(benchmark::State& state) {
         Game game;
         Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
         long atTen = 0, atFifty = 0;
+        double early = 0, late = 0; // mean resident memory over levels 10-19 and 91-100
         for (int level = 1; level <= 100; ++level) {
             player.PlayLevel();
             if (level == 10) atTen = ResidentKilobytes("VmRSS:");
             if (level == 50) atFifty = ResidentKilobytes("VmRSS:");
+            if (level >= 10 && level <= 19) early += ResidentKilobytes("VmRSS:") / 10.0;
+            if (level >= 91) late += ResidentKilobytes("VmRSS:") / 10.0;
             if (std::getenv("VELMORA_BENCH_TRACE") && level % 10 == 0)
                 std::fprintf(stderr, "level %d: %.2f MB, %zu log lines\n", level,
                              ResidentKilobytes("VmRSS:") / 1024.0, Engine::Log::Entries().size());
@@ -83,6 +86,9 @@ void HundredLevelsMemory(benchmark::State& state) {
         state.counters["rss_level10_MB"] = static_cast<double>(atTen) / 1024.0;
         state.counters["rss_level100_MB"] = static_cast<double>(atHundred) / 1024.0;
         state.counters["growth_MB"] = static_cast<double>(atHundred - atTen) / 1024.0;
+        // Which level is loaded when a sample is taken changes the figure by a megabyte or two,
+        // so the means over ten levels at each end say more than two single samples.
+        state.counters["mean_growth_MB"] = (late - early) / 1024.0;
     }
 }
 BENCHMARK(HundredLevelsMemory)->Unit(benchmark::kSecond)->Iterations(1);

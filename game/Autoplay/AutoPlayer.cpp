@@ -1,5 +1,7 @@
 #include "Autoplay/AutoPlayer.h"
 
+#include "Velmora/Presenter/CustomerPresenter.h"
+#include "Velmora/Presenter/CustomersProvider.h"
 #include "Velmora/Presenter/Detail.h"
 #include "Velmora/Presenter/GUI/DetailListItem.h"
 #include "Velmora/Presenter/GUI/DetailsGroupItem.h"
@@ -179,6 +181,10 @@ LevelResult AutoPlayer::PlayLevel() {
         return result;
     }
     result.finished = true;
+    if (Velmora::Presenter::CustomerPresenter* customer =
+            Velmora::Presenter::CustomersProvider::ProvidedCustomer().Get()) {
+        if (customer->animator) result.customerState = customer->animator->CurrentState();
+    }
     Tap(result.won ? "Canvas/Win/NextButton" : "Canvas/Lost/NextButton");
     Frames(3); // the next level loads
     return result;

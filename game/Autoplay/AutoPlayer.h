@@ -21,7 +21,8 @@ struct LevelResult {
     int groupsBought = 0;
     int passesPainted = 0;
     bool won = false;
-    bool finished = false; // false when the bot got stuck; problem says where
+    std::string customerState; // the customer's animator state at the verdict
+    bool finished = false;     // false when the bot got stuck; problem says where
     std::string problem;
     std::string Line(int level) const;
 };

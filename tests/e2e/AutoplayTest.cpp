@@ -44,6 +44,7 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughTheScenesWithoutAWarning) {
         ASSERT_TRUE(result.finished) << result.Line(level);
         EXPECT_EQ(result.scene, scenes[(level - 1) % 3]) << result.Line(level);
         EXPECT_GT(result.budget, 0);
+        EXPECT_EQ(result.customerState, result.won ? "Win" : "Fail") << result.Line(level);
         (result.won ? wins : losses)++;
     }
     EXPECT_GT(wins, 0);

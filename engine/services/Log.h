@@ -44,7 +44,8 @@ public:
     /// Stamps lines with the current frame and game time.
     static void SetClock(std::function<std::pair<int64_t, double>()> clock);
 
-    static constexpr size_t MaxEntries = 200000;
+    /// Enough for any test and for hours of play, a few megabytes at most.
+    static constexpr size_t MaxEntries = 20000;
 };
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
+#include "support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,7 @@ using namespace Engine;
 
 namespace {
 
-void ExpectVectorNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using EngineTests::ExpectNear;
 
 // Two Euler triples name the same rotation when they turn every axis alike.
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {
@@ -21,12 +18,12 @@ void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {
 } // namespace
 
 TEST(Rotation, PositiveYawTurnsForwardTowardsRight) {
-    ExpectVectorNear(Rotation::Euler(0, 90, 0) * Vectors::Forward, Vectors::Right);
+    ExpectNear(Rotation::Euler(0, 90, 0) * Vectors::Forward, Vectors::Right);
     float yaw = 30.0f;
-    ExpectVectorNear(Rotation::Euler(0, yaw, 0) * Vectors::Forward,
-                     {std::sin(yaw * Mathf::Deg2Rad), 0.0f, std::cos(yaw * Mathf::Deg2Rad)});
+    ExpectNear(Rotation::Euler(0, yaw, 0) * Vectors::Forward,
+               {std::sin(yaw * Mathf::Deg2Rad), 0.0f, std::cos(yaw * Mathf::Deg2Rad)});
     // Positive pitch looks down.
-    ExpectVectorNear(Rotation::Euler(90, 0, 0) * Vectors::Forward, {0, -1, 0});
+    ExpectNear(Rotation::Euler(90, 0, 0) * Vectors::Forward, {0, -1, 0});
 }
 
 TEST(Rotation, EulerAppliesRollThenPitchThenYaw) {
@@ -47,7 +44,7 @@ TEST(Rotation, EulerRoundTripsAndReadsInZeroTo360) {
         }
         ExpectSameRotation(Rotation::Euler(read), q);
     }
-    ExpectVectorNear(Rotation::ToEuler(Rotation::Euler(-10, -20, -30)), {350, 340, 330}, 1e-3f);
+    ExpectNear(Rotation::ToEuler(Rotation::Euler(-10, -20, -30)), {350, 340, 330}, 1e-3f);
 }
 
 TEST(Rotation, EulerAtGimbalLockStillRoundTrips) {
@@ -60,10 +57,10 @@ TEST(Rotation, EulerAtGimbalLockStillRoundTrips) {
 TEST(Rotation, LookRotationPointsForwardAlongTheDirection) {
     Vector3 direction = glm::normalize(Vector3(1, -1, 2));
     Quaternion q = Rotation::LookRotation(direction);
-    ExpectVectorNear(q * Vectors::Forward, direction);
+    ExpectNear(q * Vectors::Forward, direction);
     EXPECT_NEAR((q * Vectors::Right).y, 0.0f, 1e-5f); // no roll
     ExpectSameRotation(Rotation::LookRotation({0, 0, 0}), IdentityRotation());
-    ExpectVectorNear(Rotation::LookRotation({0, 1, 0}) * Vectors::Forward, {0, 1, 0});
+    ExpectNear(Rotation::LookRotation({0, 1, 0}) * Vectors::Forward, {0, 1, 0});
 }
 
 TEST(Rotation, RotateTowardsAndSlerpNeverOvershoot) {
@@ -89,6 +86,6 @@ TEST(Mathf, AngleHelpers) {
     EXPECT_FLOAT_EQ(Mathf::MoveTowards(0, 10, 3), 3);
     EXPECT_FLOAT_EQ(Mathf::MoveTowards(9, 10, 3), 10);
     EXPECT_FLOAT_EQ(Mathf::MoveTowards(0, -10, 3), -3);
-    ExpectVectorNear(Rotation::MoveTowards({0, 0, 0}, {0, 0, 1}, 5), {0, 0, 1});
+    ExpectNear(Rotation::MoveTowards({0, 0, 0}, {0, 0, 1}, 5), {0, 0, 1});
     EXPECT_FLOAT_EQ(Mathf::Lerp(0, 10, 1.5f), 10);
 }

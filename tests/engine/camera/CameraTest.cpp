@@ -4,17 +4,14 @@
 #include "engine/data/ContentReader.h"
 #include "engine/math/Rotation.h"
 #include "support/RuntimeFixture.h"
+#include "support/VectorExpect.h"
 
 using namespace Engine;
 using namespace EngineTests;
 
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using EngineTests::ExpectNear;
 
 struct Pose {
     const char* name;

@@ -1,15 +1,12 @@
 #include "engine/math/Rotation.h"
 #include "support/RuntimeFixture.h"
+#include "support/VectorExpect.h"
 
 using namespace Engine;
 using namespace EngineTests;
 
 namespace {
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using EngineTests::ExpectNear;
 } // namespace
 
 using Transforms = RuntimeTest;

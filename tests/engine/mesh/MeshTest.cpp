@@ -2,6 +2,7 @@
 #include "engine/math/Rotation.h"
 #include "engine/mesh/MeshShapes.h"
 #include "engine/services/Log.h"
+#include "support/VectorExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@ using namespace Engine;
 
 namespace {
 
-void ExpectVectorNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using EngineTests::ExpectNear;
 
 class MeshTest : public ::testing::Test {
 protected:
@@ -48,9 +45,9 @@ TEST_F(MeshRaycast, HitsTheNearestFaceFromEverySide) {
         std::optional<MeshRaycastHit> hit = box.Raycast(c.origin, c.direction);
         ASSERT_TRUE(hit) << "ray from " << c.origin.x << "," << c.origin.y << "," << c.origin.z;
         EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
-        ExpectVectorNear(hit->point, c.origin + glm::normalize(c.direction) * c.distance);
-        ExpectVectorNear(hit->faceNormal, c.normal);
-        ExpectVectorNear(hit->normal, c.normal);
+        ExpectNear(hit->point, c.origin + glm::normalize(c.direction) * c.distance);
+        ExpectNear(hit->faceNormal, c.normal);
+        ExpectNear(hit->normal, c.normal);
         EXPECT_EQ(hit->triangle / 2, c.face);
         EXPECT_NEAR(hit->barycentric.x + hit->barycentric.y + hit->barycentric.z, 1.0f, 1e-5f);
         // With back faces on, the far face is behind the near one and must not win.
@@ -69,7 +66,7 @@ TEST_F(MeshRaycast, PicksTheNearerOfTwoStackedQuads) {
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 2.0f, 1e-5f);
     EXPECT_GE(hit->triangle, 2u);
-    ExpectVectorNear(hit->faceNormal, {0, 0, -1});
+    ExpectNear(hit->faceNormal, {0, 0, -1});
 }
 
 TEST_F(MeshRaycast, StopsAtMaxDistanceAndSkipsBackFaces) {
@@ -83,7 +80,7 @@ TEST_F(MeshRaycast, StopsAtMaxDistanceAndSkipsBackFaces) {
     std::optional<MeshRaycastHit> inside = box.Raycast({0, 0, 0}, {1, 0, 0}, 10.0f, true);
     ASSERT_TRUE(inside);
     EXPECT_NEAR(inside->distance, 1.0f, 1e-5f);
-    ExpectVectorNear(inside->faceNormal, {1, 0, 0});
+    ExpectNear(inside->faceNormal, {1, 0, 0});
 
     // Degenerate rays find nothing and do not complain.
     EXPECT_FALSE(box.Raycast({0, 0, -5}, {0, 0, 0}));
@@ -123,13 +120,13 @@ TEST_F(MeshRaycast, SurvivesBrokenMeshes) {
 
 TEST_F(MeshGeometry, BoundsAndAreaFollowThePositions) {
     Mesh box = MeshShapes::Box({1, 2, 3});
-    ExpectVectorNear(box.Bounds().min, {-0.5f, -1, -1.5f});
-    ExpectVectorNear(box.Bounds().max, {0.5f, 1, 1.5f});
+    ExpectNear(box.Bounds().min, {-0.5f, -1, -1.5f});
+    ExpectNear(box.Bounds().max, {0.5f, 1, 1.5f});
     EXPECT_NEAR(box.SurfaceArea(), 2 * (1 * 2 + 2 * 3 + 3 * 1), 1e-4f);
 
     box.SetPositions({{4, 5, 6}, {-1, 7, 2}});
-    ExpectVectorNear(box.Bounds().min, {-1, 5, 2});
-    ExpectVectorNear(box.Bounds().max, {4, 7, 6});
+    ExpectNear(box.Bounds().min, {-1, 5, 2});
+    ExpectNear(box.Bounds().max, {4, 7, 6});
     EXPECT_TRUE(Mesh().Bounds().IsEmpty());
 }
 
@@ -140,14 +137,14 @@ TEST_F(MeshGeometry, RecalculateNormalsKeepsHardEdgesAndSmoothsShared) {
     box.RecalculateNormals();
     ASSERT_EQ(box.Normals().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        ExpectVectorNear(box.Normals()[i], expected[i], 1e-5f);
+        ExpectNear(box.Normals()[i], expected[i], 1e-5f);
 
     // A vertex shared by a big and a small face leans towards the big one (area weighting).
     Mesh hinge({{0, 0, 0}, {0, 0, 1}, {4, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 3, 1});
     hinge.RecalculateNormals();
     Vector3 shared = hinge.Normals()[0];
     EXPECT_NEAR(glm::length(shared), 1.0f, 1e-5f);
-    ExpectVectorNear(shared, glm::normalize(Vector3(1, 4, 0)), 1e-5f);
+    ExpectNear(shared, glm::normalize(Vector3(1, 4, 0)), 1e-5f);
 }
 
 TEST_F(MeshGeometry, RevisionChangesWithContentOnly) {

@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "support/RuntimeFixture.h"
+#include "support/VectorExpect.h"
 
 #include <cmath>
 
@@ -13,11 +14,7 @@ using namespace EngineTests;
 
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using EngineTests::ExpectNear;
 
 struct RayCase {
     const char* name;

@@ -1,6 +1,7 @@
 #include "Template/CamFollower.h"
 #include "Template/LevelManager.h"
 #include "support/GameFixture.h"
+#include "support/VectorExpect.h"
 
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
@@ -9,11 +10,7 @@ using namespace Engine;
 
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using EngineTests::ExpectNear;
 
 float Yaw(const Transform& transform) {
     return transform.EulerAngles().y;

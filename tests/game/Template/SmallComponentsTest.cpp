@@ -3,6 +3,7 @@
 #include "Template/LeaderBoard.h"
 #include "Velmora/Component/Billboard.h"
 #include "support/GameFixture.h"
+#include "support/VectorExpect.h"
 
 #include "engine/math/Rotation.h"
 #include "engine/time/Time.h"
@@ -13,11 +14,7 @@ namespace {
 
 using SmallComponents = GameTests::GameTest;
 
-void ExpectNear(const Vector3& actual, const Vector3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using EngineTests::ExpectNear;
 
 StatisticsUi Row(int index) {
     SceneObject* zone = SceneObject::Create("Row" + std::to_string(index));

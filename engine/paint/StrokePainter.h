@@ -30,6 +30,8 @@ public:
     size_t StampAt(const Vector3& center);
     /// Casts and paints as one frame does.
     void PaintStroke();
+    /// Where this frame's cast hit, in world space; empty when it hit nothing or the painter is off.
+    const std::optional<Vector3>& LastHit() const { return _lastHit; }
 
 protected:
     void OnUpdate() override;

@@ -92,6 +92,13 @@ void AutoPlayer::Drag(const std::string& path, Engine::Vector2 delta, int frames
     Frames(1);
 }
 
+void AutoPlayer::Moment(const std::string& name) {
+    if (!_onMoment) return;
+    // Camera blends take under a second.
+    Frames(static_cast<int>(1.2 / _frameSeconds));
+    _onMoment(name);
+}
+
 void AutoPlayer::Shop(LevelResult& result) {
     Engine::SceneObject* tabs = Find(ShopScreen + "/Tabs");
     if (!tabs) return;
@@ -141,11 +148,13 @@ void AutoPlayer::Paint(LevelResult& result) {
             ready = IsShown(PaintingScreen + "/NextPartButton");
         }
         if (!ready) break;
+        if (pass == 0) Moment("4-painting");
         Tap(PaintingScreen + "/NextPartButton");
         ++result.passesPainted;
         Frames(2);
     }
     Tap(PaintingScreen + "/NextStageButton");
+    Moment("5-final");
 }
 
 LevelResult AutoPlayer::PlayLevel() {
@@ -157,14 +166,17 @@ LevelResult AutoPlayer::PlayLevel() {
     }
     result.scene = _runtime.ActiveSceneName();
     Frames(2);
+    Moment("1-menu");
     Tap("Canvas/Menu/StartButton");
     if (!WaitFor("GUI/Screens/OrderScreen/ConfirmButton", 3.0)) {
         result.problem = "no order to confirm";
         return result;
     }
     result.budget = Velmora::Systems::BudgetProvider::ProvidedBudget();
+    Moment("2-order");
     Tap("GUI/Screens/OrderScreen/ConfirmButton");
     Frames(10);
+    Moment("3-shop");
     Shop(result);
     if (!WaitFor(PaintingScreen, 2.0)) {
         result.problem = "the shop did not lead to painting";
@@ -180,6 +192,7 @@ LevelResult AutoPlayer::PlayLevel() {
         result.problem = "no result panel";
         return result;
     }
+    Moment("6-result");
     result.finished = true;
     if (Velmora::Presenter::CustomerPresenter* customer =
             Velmora::Presenter::CustomersProvider::ProvidedCustomer().Get()) {

@@ -5,6 +5,7 @@
 // seeded random generator a run repeats exactly.
 #include "engine/math/Vector.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ public:
     /// Plays the level that is loaded (or loading) to its verdict and presses next level.
     LevelResult PlayLevel();
 
+    /// Called at each stage of a level ("1-menu", "2-order", "3-shop", "4-painting", "5-final",
+    /// "6-result") once the camera has settled there, to take a picture. With a handler set the
+    /// bot lingers at those moments, so a run with pictures is not frame for frame one without.
+    using MomentHandler = std::function<void(const std::string& moment)>;
+    void SetMomentHandler(MomentHandler handler) { _onMoment = std::move(handler); }
+
 private:
     bool WaitFor(const std::string& path, double seconds);
     bool Tap(const std::string& path);
@@ -44,9 +51,11 @@ private:
     bool IsShown(const std::string& path) const;
     void Shop(LevelResult& result);
     void Paint(LevelResult& result);
+    void Moment(const std::string& name);
 
     Engine::Runtime& _runtime;
     double _frameSeconds;
+    MomentHandler _onMoment;
 };
 
 } // namespace Autoplay

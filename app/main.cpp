@@ -1,5 +1,6 @@
-// The game's executable. Headless it runs frames of the boot scene from content/game.json (for
-// now the engine's demo scene); --validate-content checks every content file and exits.
+// The game's executable. Headless it runs frames of the boot scene from content/game.json, a
+// scenario script, or the bot; --window plays in a desktop window; --validate-content checks every
+// content file and exits.
 #include "Autoplay/AutoPlayer.h"
 
 #include "engine/core/Runtime.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,7 @@ struct Options {
     std::string scene;
     std::string script;
     std::string trace;
+    std::string screenshots;
     bool validateContent = false;
     bool window = false;
     int autoplay = 0;
@@ -40,9 +43,10 @@ struct Options {
 const char* Usage =
     "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
     "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS]\n"
+    "               [--autoplay LEVELS [--screenshots DIR]]\n"
     "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
-    "  --autoplay   a bot plays this many levels headless and prints one line per level\n";
+    "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
+    "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n";
 
 bool ParseNumber(const char* text, double& out) {
     char* end = nullptr;
@@ -84,14 +88,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 options.seed = static_cast<uint64_t>(number);
             }
         } else if (arg == "--settings" || arg == "--content" || arg == "--scene" || arg == "--script" ||
-                   arg == "--trace") {
+                   arg == "--trace" || arg == "--screenshots") {
             const char* value = next();
             if (!value) return false;
             std::string* target = arg == "--settings"  ? &options.settingsPath
                                   : arg == "--content" ? &options.contentPath
                                   : arg == "--scene"   ? &options.scene
                                   : arg == "--script"  ? &options.script
-                                                       : &options.trace;
+                                  : arg == "--trace"   ? &options.trace
+                                                       : &options.screenshots;
             *target = value;
         } else {
             std::fprintf(stderr, "velmora: unknown option %s\n%s", argv[i], Usage);
@@ -138,15 +143,47 @@ int main(int argc, char** argv) {
             std::fputs("velmora: no window could be opened; run without --window to play headless\n", stderr);
             return 1;
         }
+        // A traced session records the pointer too, with what each press and release was over, so
+        // a game played from outside can be checked against what it hit.
+        if (!options.trace.empty()) {
+            platform.SetPointerListener([&trace](const Engine::PointerReport& report) {
+                nlohmann::json entry{{"action", Engine::PointerReport::ActionName(report.action)},
+                                     {"pointer", report.pointer},
+                                     {"x", report.point.x},
+                                     {"y", report.point.y}};
+                if (report.action != Engine::PointerReport::Action::Move) entry["over"] = report.over;
+                trace.Write("pointer", std::move(entry));
+            });
+        }
         platform.Run(runtime);
         return 0;
     }
 
     if (options.autoplay > 0) {
         Autoplay::AutoPlayer player(runtime, options.dt);
+        Engine::HeadlessPlatform screen;
+        if (!options.screenshots.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(options.screenshots, error);
+            if (error) {
+                std::fprintf(stderr, "velmora: cannot make the screenshot folder %s: %s\n",
+                             options.screenshots.c_str(), error.message().c_str());
+                return 1;
+            }
+            player.SetMomentHandler([&screen, &options](const std::string& moment) {
+                if (!screen.IsDrawing() && !screen.Start(540, 960)) return;
+                screen.RenderFrame();
+                std::string path = (std::filesystem::path(options.screenshots) / (moment + ".png")).string();
+                if (!screen.WriteScreenshot(path)) Engine::Log::Error("velmora: could not write " + path);
+            });
+        }
         int stuck = 0;
         for (int level = 1; level <= options.autoplay && stuck == 0; ++level) {
             Autoplay::LevelResult result = player.PlayLevel();
+            if (level == 1 && !options.screenshots.empty()) {
+                player.SetMomentHandler({});
+                std::printf("screenshots of every stage of level 1 in %s\n", options.screenshots.c_str());
+            }
             std::printf("%s\n", result.Line(level).c_str());
             std::fflush(stdout);
             stuck += result.finished ? 0 : 1;

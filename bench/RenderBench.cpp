@@ -1,25 +1,47 @@
-// The cost of a frame drawn headless (EGL, Mesa's software rasteriser): ~20 lit meshes, a painted
-// 1024 x 1024 texture that changes every frame, and a screen layer of images and texts. Upload
-// time (sending the painted texture's dirty rectangle) and draw time (everything else, waiting for
-// the GPU to finish) are reported apart. Run: build/render-release/RenderBench
+// The cost of a frame drawn headless (EGL, Mesa's software rasteriser).
+//
+// Frame/*: a synthetic scene of ~20 lit meshes, a painted 1024 x 1024 texture that changes every
+// frame, and a screen layer of images and texts. Upload time (sending the painted texture's dirty
+// rectangle) and draw time (everything else, waiting for the GPU to finish) are reported apart.
+//
+// PaintingFrame/*: the game itself. ChairLevel1 (seed 2) is played by script to its painting
+// stage, then every iteration drags the spray back and forth over the current part, steps the
+// runtime 1/30 s and draws at 1080 x 1920: logic_ms + upload_ms + draw_ms is the frame, fps its
+// inverse. draw_ms is issue_ms (building and sending the draws; with the software rasteriser this
+// includes vertex work) plus finish_ms (waiting for glFinish, where the pixels get shaded). The
+// layers variants switch the scene or the screen layer off to show what each costs.
+//
+// The rasteriser uses a thread per core unless LP_NUM_THREADS says otherwise; a phone-like budget:
+//   LP_NUM_THREADS=2 build/release/RenderBench --benchmark_filter=PaintingFrame --benchmark_repetitions=5
+// Run: build/release/RenderBench (the counters threads and lp_threads say what a run had)
 #include "engine/camera/Camera.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneCatalog.h"
 #include "engine/paint/PaintableTexture.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/Trace.h"
 #include "engine/services/Log.h"
+#include "engine/services/Random.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -111,6 +133,16 @@ struct BenchScene {
     }
 };
 
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void MachineCounters(benchmark::State& state) {
+    state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    state.counters["lp_threads"] = lp ? std::atof(lp) : 0.0; // 0: unset, a thread per core
+}
+
 void Frame(benchmark::State& state, int width, int height, int paintSize) {
     BenchScene scene;
     if (!scene.Start(width, height)) {
@@ -138,7 +170,7 @@ void Frame(benchmark::State& state, int width, int height, int paintSize) {
     state.counters["texels_uploaded"] = static_cast<double>(texels) / frames;
     state.counters["meshes"] = renderer.Stats().meshDraws;
     state.counters["triangles"] = static_cast<double>(scene.triangles);
-    state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+    MachineCounters(state);
 }
 
 // A spray stamp's worth of change (64 x 64 texels), the common case.
@@ -146,6 +178,157 @@ BENCHMARK_CAPTURE(Frame, stamp_1080x1920, 1080, 1920, 64)->UseManualTime()->Unit
 // A pass that touches a quarter of the texture.
 BENCHMARK_CAPTURE(Frame, pass_1080x1920, 1080, 1920, 512)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frame, stamp_540x960, 540, 960, 64)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ChairLevel1 with seed 2 (a budget of 300), as tests/e2e/scripts/chair_level1_win.script plays
+// it: take the order, buy five details, go to painting, pick a colour and put the finger down on
+// the drag area.
+const char* ToPainting = R"(frames 2
+tap Canvas/Menu/StartButton
+frames 30
+tap GUI/Screens/OrderScreen/ConfirmButton
+frames 40
+tap GUI/Screens/ShopScreen/Tabs/TabPillows
+tap 660 442
+tap GUI/Screens/ShopScreen/BuyButton
+frames 10
+tap GUI/Screens/ShopScreen/Tabs/TabBackrestSide
+tap 660 442
+tap GUI/Screens/ShopScreen/BuyButton
+frames 10
+tap GUI/Screens/ShopScreen/Tabs/TabSeat
+tap 400 442
+tap GUI/Screens/ShopScreen/BuyButton
+frames 10
+tap GUI/Screens/ShopScreen/Tabs/TabBackrest
+tap 660 442
+tap GUI/Screens/ShopScreen/BuyButton
+frames 10
+tap GUI/Screens/ShopScreen/Tabs/TabLegs
+tap 660 442
+tap GUI/Screens/ShopScreen/BuyButton
+frames 10
+tap GUI/Screens/ShopScreen/NextButton
+frames 60
+tap GUI/Screens/PaintingScreen/Swatches/Swatch1
+press GUI/Screens/PaintingScreen/DragArea
+)";
+
+struct PaintingGame {
+    Runtime runtime;
+    SceneCatalog catalog;
+    Trace trace{runtime};
+    HeadlessPlatform platform;
+    Vector2 pointer{0.0f};
+    std::string problem;
+
+    bool Start() {
+        Log::SetEcho(false);
+        Settings::UseMemory();
+        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        if (!catalog.Load()) return Fail("the scene catalogue did not load");
+        catalog.Attach(runtime);
+        Random::Seed(2);
+        runtime.LoadScene("ChairLevel1");
+        runtime.Step(1.0 / 60.0); // the scene loads at the end of this frame
+        ScenarioRunner runner(runtime, trace, 1.0 / 60.0);
+        if (!runner.Load(ToPainting, "to-painting") || !runner.Run())
+            return Fail(runner.Errors().empty() ? "the script failed" : runner.Errors().front());
+        SceneObject* area = runtime.ActiveScene().Find("GUI/Screens/PaintingScreen/DragArea");
+        if (!area || !area->ActiveInHierarchy() || !ScenarioRunner::ScreenPointOf(*area, pointer))
+            return Fail("the painting screen is not shown");
+        if (!platform.Start(HeadlessPlatform::DefaultWidth, HeadlessPlatform::DefaultHeight))
+            return Fail("no EGL context");
+        // Meshes, atlases, sprites and whole painted textures go up before timing starts.
+        platform.RenderFrame();
+        platform.GetRenderer().Finish();
+        return true;
+    }
+
+    bool Fail(std::string why) {
+        problem = std::move(why);
+        return false;
+    }
+
+    // A finger sweeping left and right over the part, a little up and down, 20 px a frame (the
+    // script's drags at 1/30 s).
+    void MoveFinger(int frame) {
+        constexpr int Half = 22;
+        int phase = frame % (4 * Half);
+        float dx = (phase < Half || phase >= 3 * Half) ? 20.0f : -20.0f;
+        float dy = (frame / (4 * Half)) % 2 == 0 ? 1.5f : -1.5f;
+        pointer += Vector2(dx, dy);
+        EventSystem::Current()->PointerMove(0, pointer); // the script's finger, still down
+    }
+};
+
+enum class Layers { Both, SceneOnly, ScreenOnly, Neither };
+
+void PaintingFrame(benchmark::State& state, Layers layers) {
+    PaintingGame game;
+    if (!game.Start()) {
+        state.SkipWithError(game.problem.c_str());
+        return;
+    }
+    Renderer& renderer = game.platform.GetRenderer();
+    renderer.Settings().drawScene = layers == Layers::Both || layers == Layers::SceneOnly;
+    renderer.Settings().drawUi = layers == Layers::Both || layers == Layers::ScreenOnly;
+    if (const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) state.SetLabel(device);
+
+    double logic = 0, upload = 0, issue = 0, finish = 0;
+    double meshTriangles = 0, otherTriangles = 0, texels = 0, meshUploads = 0, fileUploads = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        game.MoveFinger(frame++);
+        auto start = std::chrono::steady_clock::now();
+        game.runtime.Step(1.0 / 30.0);
+        double stepped = Since(start);
+        auto drawStart = std::chrono::steady_clock::now();
+        game.platform.RenderFrame();
+        double issued = Since(drawStart);
+        auto finishStart = std::chrono::steady_clock::now();
+        renderer.Finish();
+        double finished = Since(finishStart);
+        state.SetIterationTime(Since(start));
+
+        const RenderStats& stats = renderer.Stats();
+        logic += stepped;
+        upload += stats.uploadSeconds;
+        issue += issued - stats.uploadSeconds;
+        finish += finished;
+        meshTriangles += static_cast<double>(stats.meshTriangles);
+        otherTriangles += stats.uiTriangles + 2.0 * stats.particleQuads;
+        texels += static_cast<double>(stats.paintTexelsUploaded);
+        meshUploads += stats.meshUploads;
+        fileUploads += stats.fileTextureUploads;
+    }
+    if (layers != Layers::Neither && layers != Layers::ScreenOnly && texels == 0.0)
+        state.SkipWithError("no paint reached the GPU: the spray did not paint");
+
+    double frames = static_cast<double>(state.iterations());
+    state.counters["logic_ms"] = logic / frames * 1e3;
+    state.counters["upload_ms"] = upload / frames * 1e3;
+    state.counters["issue_ms"] = issue / frames * 1e3;
+    state.counters["finish_ms"] = finish / frames * 1e3;
+    state.counters["draw_ms"] = (issue + finish) / frames * 1e3;
+    state.counters["fps"] = frames / (logic + upload + issue + finish);
+    state.counters["mesh_tris"] = meshTriangles / frames;
+    state.counters["other_tris"] = otherTriangles / frames; // screen layer and particle quads
+    state.counters["upload_KB"] = texels * 4.0 / frames / 1024.0;
+    // Anything sent again every frame that should have stayed on the GPU shows here.
+    state.counters["mesh_uploads"] = meshUploads / frames;
+    state.counters["file_uploads"] = fileUploads / frames;
+    MachineCounters(state);
+}
+
+// Three seconds: several sweeps of the finger, so the frames see the whole part.
+void Sweeps(benchmark::internal::Benchmark* run) {
+    run->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(PaintingFrame, game_1080x1920, Layers::Both)->Apply(Sweeps);
+BENCHMARK_CAPTURE(PaintingFrame, scene_only, Layers::SceneOnly)->Apply(Sweeps);
+BENCHMARK_CAPTURE(PaintingFrame, screen_layer_only, Layers::ScreenOnly)->Apply(Sweeps);
+// Clearing the target and the letterbox only: the floor under every frame.
+BENCHMARK_CAPTURE(PaintingFrame, clear_only, Layers::Neither)->Apply(Sweeps);
 
 } // namespace
 

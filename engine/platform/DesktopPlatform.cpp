@@ -1,6 +1,7 @@
 #include "engine/platform/DesktopPlatform.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/GlLibraries.h"
 #include "engine/services/Log.h"
 #include "engine/services/Social.h"
@@ -29,6 +30,18 @@ void SetGlAttributes() {
 }
 
 } // namespace
+
+const char* PointerReport::ActionName(Action action) {
+    switch (action) {
+    case Action::Down:
+        return "down";
+    case Action::Move:
+        return "move";
+    case Action::Up:
+        return "up";
+    }
+    return "";
+}
 
 DesktopPlatform::~DesktopPlatform() {
     Shutdown();
@@ -138,6 +151,29 @@ int DesktopPlatform::FingerPointer(int64_t finger, bool allocate) {
     return id;
 }
 
+void DesktopPlatform::Report(PointerReport::Action action, int pointer, Vector2 point) {
+    EventSystem* events = EventSystem::Current();
+    if (!events) return;
+    switch (action) {
+    case PointerReport::Action::Down:
+        events->PointerDown(pointer, point);
+        break;
+    case PointerReport::Action::Move:
+        events->PointerMove(pointer, point);
+        break;
+    case PointerReport::Action::Up:
+        events->PointerUp(pointer, point);
+        break;
+    }
+    if (!_pointerListener) return;
+    PointerReport report{action, pointer, point, {}};
+    // What the player saw: the screen as the last frame left it.
+    if (action != PointerReport::Action::Move) {
+        if (SceneObject* over = events->RaycastUI(point)) report.over = over->Path();
+    }
+    _pointerListener(report);
+}
+
 void DesktopPlatform::HandleEvent(const SDL_Event& event) {
     EventSystem* events = EventSystem::Current();
     switch (event.type) {
@@ -168,6 +204,9 @@ void DesktopPlatform::HandleEvent(const SDL_Event& event) {
     case SDL_APP_DIDENTERFOREGROUND:
         Social::SetGameShown(true);
         break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_ESCAPE) _quit = true;
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !events)
@@ -178,17 +217,14 @@ void DesktopPlatform::HandleEvent(const SDL_Event& event) {
         // A press that started outside the window may end inside it, and the other way round.
         if (down == _mouseDown) break;
         _mouseDown = down;
-        if (down)
-            events->PointerDown(0, point);
-        else
-            events->PointerUp(0, point);
+        Report(down ? PointerReport::Action::Down : PointerReport::Action::Up, 0, point);
         break;
     }
     case SDL_MOUSEMOTION:
         // Only drags matter to the screen; hovering is not reported.
         if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown || !events) break;
-        events->PointerMove(
-            0, WindowToReference({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
+        Report(PointerReport::Action::Move, 0,
+               WindowToReference({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -203,11 +239,11 @@ void DesktopPlatform::HandleEvent(const SDL_Event& event) {
         int id = FingerPointer(finger, event.type == SDL_FINGERDOWN);
         if (id < 0) break; // a finger that came down before the window knew of it
         if (event.type == SDL_FINGERDOWN)
-            events->PointerDown(id, point);
+            Report(PointerReport::Action::Down, id, point);
         else if (event.type == SDL_FINGERMOTION)
-            events->PointerMove(id, point);
+            Report(PointerReport::Action::Move, id, point);
         else {
-            events->PointerUp(id, point);
+            Report(PointerReport::Action::Up, id, point);
             _fingers.erase(finger);
         }
         break;

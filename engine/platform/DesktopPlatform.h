@@ -3,7 +3,9 @@
 // an OpenGL ES 3.0 context, frames paced to the display (vsync, or sleeping to its refresh rate
 // when the driver does not wait), the letterboxed picture, and input: the mouse is pointer 0,
 // touches are pointers 1 and up, all converted to reference pixels through the letterbox. Hiding
-// and showing the window is fed to Social::SetGameShown; closing it ends Run.
+// and showing the window is fed to Social::SetGameShown. Closing the window or pressing Escape
+// ends Run: Escape is the way out where no window manager draws a close button (a bare X server,
+// a kiosk), and a desktop player expects it anyway.
 //
 // With SDL_VIDEODRIVER=offscreen the same code runs with no display at all. When no window can be
 // made Start logs why and returns false; when the window has no GL context it still runs, undrawn.
@@ -22,6 +24,19 @@ struct SDL_Window;
 namespace Engine {
 
 class Runtime;
+
+/// One pointer event as the platform hands it to the event system.
+struct PointerReport {
+    enum class Action { Down, Move, Up };
+    Action action = Action::Down;
+    int pointer = 0;
+    Vector2 point{0.0f}; // reference pixels
+    /// The path of the topmost screen element under a press or release, as the frame before saw
+    /// it; empty over no element, and for moves.
+    std::string over;
+
+    static const char* ActionName(Action action);
+};
 
 struct DesktopOptions {
     std::string title = "Velmora";
@@ -59,6 +74,10 @@ public:
     /// One window event: pointers, visibility, quitting. Run feeds it; tests may too.
     void HandleEvent(const SDL_Event& event);
     void RequestQuit() { _quit = true; }
+    /// Told of every pointer event handed on, so a played session can be recorded.
+    void SetPointerListener(std::function<void(const PointerReport&)> listener) {
+        _pointerListener = std::move(listener);
+    }
     bool QuitRequested() const { return _quit; }
 
     /// Draws the running scene and presents it.
@@ -80,6 +99,7 @@ public:
 private:
     void Pace(uint64_t frameStart);
     int FingerPointer(int64_t finger, bool allocate);
+    void Report(PointerReport::Action action, int pointer, Vector2 point);
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr; // SDL_GLContext
@@ -90,6 +110,7 @@ private:
     bool _mouseDown = false;
     double _refreshRate = 0.0;
     std::map<int64_t, int> _fingers; // SDL finger id to pointer id
+    std::function<void(const PointerReport&)> _pointerListener;
 };
 
 } // namespace Engine

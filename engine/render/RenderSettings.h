@@ -4,6 +4,8 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
+#include <cstddef>
+
 namespace Engine {
 
 struct RenderSettings {
@@ -26,6 +28,8 @@ struct RenderSettings {
 /// What the last frame cost and did.
 struct RenderStats {
     int meshDraws = 0;
+    /// Triangles of the meshes drawn (particles and the screen layer are counted apart).
+    size_t meshTriangles = 0;
     int particleQuads = 0;
     int uiTriangles = 0;
     int uiBatches = 0;

@@ -151,6 +151,7 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
         if (!item.texture) item.texture = textures.White();
         Vector4 centre = view * item.model * Vector4(mesh->Bounds().Center(), 1.0f);
         item.depth = centre.z;
+        stats.meshTriangles += static_cast<size_t>(gpu->indexCount / 3);
         (item.color.a < 1.0f ? translucent : opaque).push_back(item);
     }
     std::stable_sort(translucent.begin(), translucent.end(),

@@ -176,7 +176,9 @@ unsigned UiRenderer::BuildText(const Text& text, const Rect& rect, float scale) 
 }
 
 void UiRenderer::Emit(unsigned texture, Mode mode, const Outline* outline, float scale, float graphicAlpha) {
-    if (_scratch.empty()) return;
+    // Alpha 0 (its outline's too, which takes the graphic's alpha) leaves every pixel as it was,
+    // yet would cost a blended pass over its rectangle: invisible touch areas cover the screen.
+    if (_scratch.empty() || !(graphicAlpha > 0.0f)) return;
     auto append = [&](Vector2 offset, const Color* color) {
         if (_batches.empty() || _batches.back().texture != texture || _batches.back().mode != mode)
             _batches.push_back(Batch{texture, mode, _vertices.size(), 0});

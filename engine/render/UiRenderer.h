@@ -4,8 +4,9 @@
 // children lie on top. A canvas below another is a layer of its own and is not drawn by its
 // parent. Images draw their sprite (nine-sliced when it has a border and no fill) or a plain
 // rectangle, filled as their fill method says; texts draw in DejaVu Sans; an enabled Outline draws
-// its graphic in the outline colour, offset each way by its distance, beneath it. Needs a current
-// GL context, for its destruction too.
+// its graphic in the outline colour, offset each way by its distance, beneath it. A graphic of
+// alpha 0 (an invisible touch area) is not drawn at all. Needs a current GL context, for its
+// destruction too.
 #include "engine/render/Letterbox.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProgram.h"

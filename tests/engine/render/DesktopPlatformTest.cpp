@@ -3,6 +3,7 @@
 #include "engine/platform/DesktopPlatform.h"
 #include "engine/services/Social.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -51,6 +52,12 @@ protected:
         event.tfinger.fingerId = finger;
         event.tfinger.x = x;
         event.tfinger.y = y;
+        return event;
+    }
+    static SDL_Event Key(SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
         return event;
     }
     static SDL_Event Window(Uint8 what) {
@@ -154,6 +161,67 @@ TEST_F(RenderDesktop, RunEndsWhenTheWindowClosesOrTheCallbackSaysSo) {
     EXPECT_EQ(platform.Run(*runtime), 0);
     EXPECT_TRUE(platform.QuitRequested());
     EXPECT_EQ(runtime->GetClock().frame, frameBefore) << "no step after the close";
+}
+
+TEST_F(RenderDesktop, EscapeEndsRunOtherKeysDoNot) {
+    Open(540, 960);
+    for (SDL_Keycode key : {SDLK_SPACE, SDLK_RETURN, SDLK_q}) {
+        platform.HandleEvent(Key(key));
+        EXPECT_FALSE(platform.QuitRequested()) << SDL_GetKeyName(key);
+    }
+    SDL_Event escape = Key(SDLK_ESCAPE);
+    SDL_PushEvent(&escape);
+    int frames = 0;
+    EXPECT_EQ(platform.Run(*runtime, [&frames](double) { return ++frames < 3; }), 0);
+    EXPECT_TRUE(platform.QuitRequested());
+}
+
+TEST_F(RenderDesktop, ThePointerListenerHearsWhatTheScreenGetsWithTheElementUnderPressAndRelease) {
+    Open(540, 960);
+    SceneObject* canvas = RectTransform::CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* button = RectTransform::CreateObject("Button", canvas);
+    auto& rect = static_cast<RectTransform&>(button->GetTransform());
+    rect.SetAnchors({0, 0}, {0, 0});
+    rect.pivot = {0, 0};
+    rect.anchoredPosition = {440, 430}; // round the middle of the window's lower half
+    rect.sizeDelta = {200, 100};
+    button->AddComponent<Image>();
+    std::vector<PointerReport> heard;
+    platform.SetPointerListener([&heard](const PointerReport& report) { heard.push_back(report); });
+    Frame();
+
+    platform.HandleEvent(Mouse(SDL_MOUSEMOTION, 270, 720)); // hover: neither the screen nor the listener
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 270, 720));
+    platform.HandleEvent(Mouse(SDL_MOUSEMOTION, 100, 100));
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 260, 730));
+    platform.HandleEvent(Finger(SDL_FINGERUP, 999, 0.5f, 0.5f)); // never came down
+    platform.HandleEvent(Finger(SDL_FINGERDOWN, 7, 0.1f, 0.1f));
+    Frame();
+
+    using Action = PointerReport::Action;
+    struct Expected {
+        Action action;
+        int pointer;
+        Vector2 point;
+        const char* over;
+    };
+    const Expected expected[] = {{Action::Down, 0, {540, 480}, "Canvas/Button"},
+                                 {Action::Move, 0, {200, 1720}, ""}, // moves are not looked up
+                                 {Action::Up, 0, {520, 460}, "Canvas/Button"},
+                                 {Action::Down, 1, {108, 1728}, ""}};
+    ASSERT_EQ(heard.size(), std::size(expected));
+    for (size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].action, expected[i].action) << i;
+        EXPECT_EQ(heard[i].pointer, expected[i].pointer) << i;
+        EXPECT_NEAR(heard[i].point.x, expected[i].point.x, 1e-2f) << i;
+        EXPECT_NEAR(heard[i].point.y, expected[i].point.y, 1e-2f) << i;
+        EXPECT_EQ(heard[i].over, expected[i].over) << i;
+    }
+    // What the listener hears is what the screen got.
+    EXPECT_NEAR(Pointer(0)->position.x, 520.0f, 1e-2f);
+    EXPECT_NEAR(Pointer(1)->position.y, 1728.0f, 1e-2f);
+    EXPECT_STREQ(PointerReport::ActionName(Action::Move), "move");
 }
 
 TEST_F(RenderDesktop, DrawsTheLetterboxedFrameIntoTheWindow) {

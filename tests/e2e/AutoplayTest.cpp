@@ -2,7 +2,7 @@
 #include "Autoplay/AutoPlayer.h"
 #include "Template/CanvasControl.h"
 #include "Template/LevelManager.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/services/Random.h"
@@ -11,24 +11,7 @@ using namespace Engine;
 
 namespace {
 
-class AutoplayRun : public GameTests::GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        content.reset();
-        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Assets::Clear();
-        LevelManager::Instance = nullptr;
-        CanvasControl::Instance = nullptr;
-        ASSERT_TRUE(catalog.Load());
-        catalog.Attach(*runtime);
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        Assets::Clear();
-    }
-    SceneCatalog catalog;
-};
+class AutoplayRun : public GameTests::ShippedGameTest {};
 
 } // namespace
 

@@ -13,7 +13,7 @@
 #include "Velmora/Systems/BudgetProvider.h"
 #include "Velmora/Systems/BuildingUnitProvider.h"
 #include "Velmora/Systems/Economy.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/paint/PaintSphere.h"
@@ -27,33 +27,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-class ChairLevelScenario : public GameTests::GameTest {
+class ChairLevelScenario : public GameTests::ShippedGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        content.reset(); // play the content that ships
-        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Assets::Clear();
-        ResetLevelState();
-        ASSERT_TRUE(catalog.Load());
-        catalog.Attach(*runtime);
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        ResetLevelState();
-        Assets::Clear();
-    }
-    static void ResetLevelState() {
-        LevelManager::Instance = nullptr;
-        CanvasControl::Instance = nullptr;
-        EventData::McThis = nullptr;
-        Velmora::Presenter::CameraControlEventData::McThis = nullptr;
-        Velmora::Presenter::LocationHelperObjectsHolder::Instance = nullptr;
-        Velmora::Presenter::CustomersProvider::ResetProvidedCustomer();
-        Velmora::Systems::BudgetProvider::ResetProvidedBudget();
-        Velmora::Systems::BuildingUnitProvider::ResetProvidedUnit();
-        Velmora::Systems::Economy::SetInstance(std::make_unique<Velmora::Systems::Economy>());
-    }
     /// The inspect entries of the trace for one path, in order.
     static std::vector<Json> Inspected(const Trace& trace, const std::string& path) {
         std::vector<Json> found;
@@ -67,7 +42,6 @@ protected:
             if (component["type"] == "Engine.Text") return component["fields"]["text"];
         return "";
     }
-    SceneCatalog catalog;
 };
 
 } // namespace

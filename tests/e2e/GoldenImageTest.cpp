@@ -5,8 +5,7 @@
 // To accept new pictures after a deliberate change of the look:
 //   VELMORA_UPDATE_GOLDEN=1 build/sanitize/e2e_tests --gtest_filter='GoldenImage*'
 // and look at every changed file before committing it.
-#include "Template/EventData.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/camera/Camera.h"
 #include "engine/core/TypeInfo.h"
@@ -101,18 +100,13 @@ void ExpectMatchesGolden(const PixelBuffer& picture, const std::string& name) {
     }
 }
 
-class GoldenImage : public GameTests::GameTest {
+class GoldenImage : public GameTests::ShippedGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        ShippedGameTest::SetUp();
+        if (HasFatalFailure()) return;
         platform = std::make_unique<Engine::HeadlessPlatform>();
         if (!platform->Start(Width, Height)) GTEST_SKIP() << "no EGL context on this machine";
-        content.reset(); // the content that ships
-        Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Engine::Assets::Clear();
-        EventData::McThis = nullptr;
-        ASSERT_TRUE(catalog.Load());
-        catalog.Attach(*runtime);
         trace = std::make_unique<Engine::Trace>(*runtime);
         runner = std::make_unique<Engine::ScenarioRunner>(*runtime, *trace, 1.0 / 60.0);
         Engine::Random::Seed(2); // a budget of 300 and the first chair
@@ -123,9 +117,7 @@ protected:
         runner.reset();
         trace.reset();
         platform.reset();
-        GameTest::TearDown();
-        EventData::McThis = nullptr;
-        Engine::Assets::Clear();
+        ShippedGameTest::TearDown();
     }
 
     void Play(const std::string& script) {
@@ -159,7 +151,6 @@ protected:
     }
 
     std::unique_ptr<Engine::HeadlessPlatform> platform;
-    Engine::SceneCatalog catalog;
     std::unique_ptr<Engine::Trace> trace;
     std::unique_ptr<Engine::ScenarioRunner> runner;
 };

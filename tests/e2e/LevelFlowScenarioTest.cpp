@@ -1,6 +1,6 @@
 #include "Template/CanvasControl.h"
 #include "Template/LevelManager.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/scenario/ScenarioRunner.h"
@@ -10,29 +10,14 @@ using Json = nlohmann::json;
 
 namespace {
 
-class ShippedContentScenario : public GameTests::GameTest {
+class ShippedContentScenario : public GameTests::ShippedGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        content.reset(); // play the content that ships
-        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Assets::Clear();
-        LevelManager::Instance = nullptr;
-        CanvasControl::Instance = nullptr;
-        ASSERT_TRUE(catalog.Load());
-        catalog.Attach(*runtime);
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        Assets::Clear();
-    }
     std::vector<std::string> Texts(const Trace& trace) {
         std::vector<std::string> texts;
         for (const Json& entry : trace.OfKind("log"))
             texts.push_back(entry["text"]);
         return texts;
     }
-    SceneCatalog catalog;
 };
 
 } // namespace

@@ -1,9 +1,8 @@
 // The painting test scene played from a script: dragging on the screen moves the spray can over
 // the chair and sprays the seat of pass 0 in the chosen colour.
-#include "Template/EventData.h"
 #include "Velmora/Presenter/DetailPart.h"
 #include "Velmora/Presenter/PaintingTestSetup.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/paint/PaintableTexture.h"
@@ -30,25 +29,13 @@ using Json = nlohmann::json;
 
 namespace {
 
-class PaintingScenario : public GameTests::GameTest {
+class PaintingScenario : public GameTests::ShippedGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        content.reset(); // the content that ships
-        Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Engine::Assets::Clear();
-        EventData::McThis = nullptr;
-        ASSERT_TRUE(catalog.Load());
-        catalog.Attach(*runtime);
-    }
     void TearDown() override {
-        GameTest::TearDown();
-        EventData::McThis = nullptr;
-        Engine::Assets::Clear();
+        ShippedGameTest::TearDown();
         std::error_code error;
         std::filesystem::remove(pngPath, error);
     }
-    Engine::SceneCatalog catalog;
     std::string pngPath =
         (std::filesystem::temp_directory_path() / ("velmora-seat-" + std::to_string(::getpid()) + ".png"))
             .string();

@@ -12,7 +12,7 @@
 #include "Velmora/Systems/BuildingUnitProvider.h"
 #include "Velmora/Systems/GameStagesSystem.h"
 #include "Velmora/Systems/OrderReceivingGameStage.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/services/Random.h"
@@ -24,18 +24,12 @@ using namespace Velmora;
 
 namespace {
 
-class ChairLevelRoot : public GameTests::GameTest {
+class ChairLevelRoot : public GameTests::ShippedGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        content.reset();
-        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Assets::Clear();
-        LevelManager::Instance = nullptr;
-        CanvasControl::Instance = nullptr;
+        ShippedGameTest::SetUp();
+        if (HasFatalFailure()) return;
         Random::Seed(3);
-        ASSERT_TRUE(catalog.Load());
-        catalog.Attach(*runtime);
         runtime->LoadScene("ChairLevel1");
         Frame(); // the scene loads at the end of this frame
         Frame(); // its starts run
@@ -43,10 +37,6 @@ protected:
         gui = GetScene().FindFirst<Presenter::GUI::RootGUI>();
         can = GetScene().FindAll<Presenter::Spraycan>(true).front();
         unit = Systems::BuildingUnitProvider::ProvidedUnit().Get();
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        Assets::Clear();
     }
     std::vector<size_t> Counts() {
         return {gui->DetailSelected.LiveCount(),
@@ -56,7 +46,6 @@ protected:
                 can->PositionXThresholdReached.LiveCount(),
                 gui->ShoppingPresenter->BuyButtonPressed.LiveCount()};
     }
-    SceneCatalog catalog;
     Root* root = nullptr;
     Presenter::GUI::RootGUI* gui = nullptr;
     Presenter::Spraycan* can = nullptr;

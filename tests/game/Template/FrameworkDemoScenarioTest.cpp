@@ -2,7 +2,7 @@
 #include "Template/CanvasControl.h"
 #include "Template/CharacterControl.h"
 #include "Template/LevelManager.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/scenario/ScenarioRunner.h"
@@ -15,31 +15,15 @@ using Json = nlohmann::json;
 namespace {
 
 // Plays the framework demo level as it ships: start, walk right with the stick, fall off the edge.
-class FrameworkDemo : public GameTests::GameTest {
+class FrameworkDemo : public GameTests::ShippedGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        content.reset();
-        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Assets::Clear();
-        LevelManager::Instance = nullptr;
-        CanvasControl::Instance = nullptr;
-        CamFollower::Instance = nullptr;
-        CharacterControl::Instance = nullptr;
+        ShippedGameTest::SetUp();
+        if (HasFatalFailure()) return;
         Analytics::Initialize(); // as the boot scene does
-        ASSERT_TRUE(catalog.Load());
-        catalog.Attach(*runtime);
         runtime->LoadScene("FrameworkDemo");
         Frame();
         ASSERT_EQ(runtime->ActiveSceneName(), "FrameworkDemo");
-    }
-    void TearDown() override {
-        LevelManager::Instance = nullptr;
-        CanvasControl::Instance = nullptr;
-        CamFollower::Instance = nullptr;
-        CharacterControl::Instance = nullptr;
-        GameTest::TearDown();
-        Assets::Clear();
     }
     void Play(Trace& trace, const std::string& script) {
         ScenarioRunner runner(*runtime, trace, 1.0 / 30.0);
@@ -53,7 +37,6 @@ protected:
         return *object;
     }
     bool Shown(const std::string& path) { return Find(path).ActiveInHierarchy(); }
-    SceneCatalog catalog;
 };
 
 } // namespace

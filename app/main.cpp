@@ -110,6 +110,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+/// Draws the current frame offscreen at half the reference size and writes it as a PNG; the
+/// drawing context starts on first use, so runs without pictures never make one.
+bool WriteScreenshot(Engine::HeadlessPlatform& screen, const std::string& path) {
+    if (!screen.IsDrawing() && !screen.Start(540, 960)) return false;
+    screen.RenderFrame();
+    return screen.WriteScreenshot(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -171,10 +179,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
             player.SetMomentHandler([&screen, &options](const std::string& moment) {
-                if (!screen.IsDrawing() && !screen.Start(540, 960)) return;
-                screen.RenderFrame();
                 std::string path = (std::filesystem::path(options.screenshots) / (moment + ".png")).string();
-                if (!screen.WriteScreenshot(path)) Engine::Log::Error("velmora: could not write " + path);
+                // A screen that cannot start has said why already.
+                if (!WriteScreenshot(screen, path) && screen.IsDrawing())
+                    Engine::Log::Error("velmora: could not write " + path);
             });
         }
         int stuck = 0;
@@ -193,13 +201,8 @@ int main(int argc, char** argv) {
 
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
-        // Screenshots draw the current frame offscreen; the drawing context starts on first use.
         Engine::HeadlessPlatform screen;
-        runner.SetScreenshotHandler([&screen](const std::string& path) {
-            if (!screen.IsDrawing() && !screen.Start(540, 960)) return false;
-            screen.RenderFrame();
-            return screen.WriteScreenshot(path);
-        });
+        runner.SetScreenshotHandler([&screen](const std::string& path) { return WriteScreenshot(screen, path); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
         bool ok = runner.LoadFile(options.script) && runner.Run();
         for (const std::string& error : runner.Errors())

@@ -6,22 +6,11 @@
 
 #include "engine/data/SceneCatalog.h"
 #include "engine/paint/PaintableTexture.h"
+#include "engine/render/PixelBuffer.h"
 #include "engine/scenario/ScenarioRunner.h"
 
 #include <filesystem>
 #include <unistd.h>
-
-// A private decoder for reading the written picture back.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb_image.h>
-#pragma GCC diagnostic pop
 
 using Engine::Log;
 using Engine::LogLevel;
@@ -76,15 +65,15 @@ TEST_F(PaintingScenario, DraggingTheCanSpraysAStripeAcrossTheSeatInTheChosenColo
 
     // The texture as a picture: a stripe of the chosen colour on white, nothing else.
     ASSERT_TRUE(seat->GetComponent<Engine::PaintableTexture>()->Texture().WritePng(pngPath));
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(pngPath.c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr);
+    const Engine::PixelBuffer picture = Engine::PixelBuffer::LoadPng(pngPath);
+    ASSERT_FALSE(picture.IsEmpty());
+    const int width = picture.Width(), height = picture.Height();
     const Rgba chosen{230, 38, 26}; // (0.9, 0.15, 0.1), authored in the scene
     int painted = 0, white = 0, other = 0, paintedRows = 0;
     for (int y = 0; y < height; ++y) {
         int rowPainted = 0;
         for (int x = 0; x < width; ++x) {
-            const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            const auto p = picture.At(x, y);
             auto near = [&](Rgba c) {
                 return std::abs(p[0] - c.r) <= 3 && std::abs(p[1] - c.g) <= 3 && std::abs(p[2] - c.b) <= 3;
             };
@@ -98,7 +87,6 @@ TEST_F(PaintingScenario, DraggingTheCanSpraysAStripeAcrossTheSeatInTheChosenColo
         painted += rowPainted;
         paintedRows += rowPainted > 0 ? 1 : 0;
     }
-    stbi_image_free(pixels);
     EXPECT_GT(painted, width * height / 50);
     EXPECT_GT(white, painted); // a stripe, not a flood
     EXPECT_LT(other, painted);

@@ -472,8 +472,8 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     ASSERT_TRUE(StartServer());
     ASSERT_TRUE(StartGame());
 
-    // The panels show as the template has them until the level's first frame has run, the menu
-    // only after it: taps on the menu's title, where nothing answers, find when the menu is up.
+    // The window may show before the level's first frame has run: taps on the menu's title, where
+    // nothing answers, find when the menu takes input.
     for (;;) {
         size_t before = PressesAndReleases(ReadTrace(_trace)).size();
         ASSERT_TRUE(Tap(MenuTitle, ""));

@@ -1,5 +1,6 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/data/FieldCodec.h"
 #include "engine/math/Rotation.h"
 #include "engine/time/Time.h"
 #include "support/RuntimeFixture.h"
@@ -253,11 +254,7 @@ TEST_F(AnimatorTests, StatesAndTransitionsAreReadFromContent) {
     std::vector<std::string> errors;
     ReadContext context;
     context.errors = &errors;
-    for (auto& [name, value] : content.items()) {
-        const FieldInfo* field = type->FindField(name);
-        ASSERT_NE(field, nullptr) << name;
-        field->read(static_cast<Object*>(animator), value, context);
-    }
+    ReadRecord(*type, static_cast<Object*>(animator), content, context); // unknown fields are errors too
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
     EXPECT_EQ(animator->defaultState, "Closed");
     EXPECT_FLOAT_EQ(animator->blendDuration, 0.3f);

@@ -1,5 +1,6 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/data/FieldCodec.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
 #include "engine/services/Random.h"
@@ -283,11 +284,7 @@ TEST_F(ParticleSystemTests, SettingsAreReadFromContent) {
     std::vector<std::string> errors;
     ReadContext context;
     context.errors = &errors;
-    for (auto& [name, value] : content.items()) {
-        const FieldInfo* field = type->FindField(name);
-        ASSERT_NE(field, nullptr) << name;
-        field->read(static_cast<Object*>(system), value, context);
-    }
+    ReadRecord(*type, static_cast<Object*>(system), content, context); // unknown fields are errors too
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
     EXPECT_EQ(system->shape, ParticleShape::Sphere);
     EXPECT_EQ(system->StartColor(), Color(1.0f, 0.5f, 0.0f, 1.0f));

@@ -1,4 +1,5 @@
 #include "engine/core/TypeInfo.h"
+#include "engine/data/FieldCodec.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/UiFixture.h"
@@ -174,11 +175,7 @@ TEST_F(UiRectTransform, AuthoredFieldsAreRegistered) {
     context.errors = &errors;
     const Json authored = {{"anchorMin", {0, 0}},    {"anchorMax", {1, 0}},         {"pivot", {0.5, 0}},
                            {"sizeDelta", {-20, 80}}, {"anchoredPosition", {0, 30}}, {"scale", {1, 1, 1}}};
-    for (const auto& [name, value] : authored.items()) {
-        const FieldInfo* field = type->FindField(name);
-        ASSERT_NE(field, nullptr) << name;
-        field->read(static_cast<Object*>(&rect), value, context);
-    }
+    ReadRecord(*type, static_cast<Object*>(&rect), authored, context); // unknown fields are errors too
     EXPECT_TRUE(errors.empty());
     ExpectRect(rect.ScreenRect(), {10, 30}, {1060, 80}); // a bottom bar
 }

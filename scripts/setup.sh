@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Safe to run again: it only calls apt-get when
-# something is missing.
+# something is missing. --web adds the WebAssembly toolchain, --browser the browser the web
+# build's test drives.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,13 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev fonts-dejavu-core
   xvfb xdotool
 )
+for option in "$@"; do
+  case "$option" in
+    --web) packages+=(emscripten node-acorn fonttools python3) ;;
+    --browser) packages+=(chromium chromium-driver) ;;
+    *) echo "setup.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

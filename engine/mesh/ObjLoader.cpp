@@ -2,7 +2,9 @@
 
 #include "engine/services/Log.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,8 +18,20 @@ bool ReadFloat(std::string_view token, float& out) {
     // from_chars ignores the locale but not a leading '+', which some exporters write.
     if (!token.empty() && token[0] == '+') token.remove_prefix(1);
     if (token.empty()) return false;
+#if defined(__cpp_lib_to_chars)
     auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
     return error == std::errc() && end == token.data() + token.size();
+#else
+    // Without floating-point from_chars (older libc++): strtof in the "C" locale the game keeps.
+    if (token.size() > 64) return false;
+    char text[65];
+    token.copy(text, token.size());
+    text[token.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(text, &end);
+    return errno == 0 && end == text + token.size();
+#endif
 }
 
 bool ReadIndex(std::string_view token, int& out) {

@@ -2,10 +2,12 @@
 
 #include "engine/services/Log.h"
 
+#if VELMORA_NAVIGATION
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,8 @@
 #include <string_view>
 
 namespace Engine {
+
+#if VELMORA_NAVIGATION
 
 namespace {
 
@@ -153,7 +157,7 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
 
 std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geometry,
                                                          const NavBuildSettings& settings, std::string& error,
-                                                         std::stop_token stop) {
+                                                         const std::atomic<bool>* stop) {
     error.clear();
     error = CheckSettings(settings);
     if (error.empty()) error = CheckGeometry(geometry);
@@ -167,7 +171,7 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
         return nullptr;
     };
     auto stopped = [&] {
-        if (!stop.stop_requested()) return false;
+        if (!stop || !stop->load()) return false;
         error = "the build was cancelled";
         return true;
     };
@@ -352,5 +356,23 @@ std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geom
     query.release();
     return data;
 }
+
+#else // a build without the navigation library (the WebAssembly one)
+
+std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry& geometry,
+                                                         const NavBuildSettings& settings) {
+    std::string error;
+    Build(geometry, settings, error);
+    Log::Warning("NavMeshBuilder: " + error);
+    return nullptr;
+}
+
+std::shared_ptr<const NavMeshData> NavMeshBuilder::Build(const NavGeometry&, const NavBuildSettings&,
+                                                         std::string& error, const std::atomic<bool>*) {
+    error = "navigation meshes are not part of this build; characters do not path-find";
+    return nullptr;
+}
+
+#endif
 
 } // namespace Engine

@@ -6,7 +6,7 @@
 #include "engine/nav/NavMeshData.h"
 
 #include <memory>
-#include <stop_token>
+#include <atomic>
 #include <string>
 
 namespace Engine {
@@ -17,10 +17,10 @@ public:
     static std::shared_ptr<const NavMeshData> Build(const NavGeometry& geometry,
                                                     const NavBuildSettings& settings);
     /// Same build for any thread: on failure error gets the reason instead of the log. A stop request
-    /// ends the build early between its stages, with a null result.
+    /// (stop set to true) ends the build early between its stages, with a null result.
     static std::shared_ptr<const NavMeshData> Build(const NavGeometry& geometry,
                                                     const NavBuildSettings& settings, std::string& error,
-                                                    std::stop_token stop = {});
+                                                    const std::atomic<bool>* stop = nullptr);
 };
 
 } // namespace Engine

@@ -1,9 +1,13 @@
 #include "engine/nav/NavMeshData.h"
 
+#if VELMORA_NAVIGATION
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#endif
 
 namespace Engine {
+
+#if VELMORA_NAVIGATION
 
 namespace {
 
@@ -77,5 +81,23 @@ std::optional<Vector3> NavMeshData::SamplePosition(const Vector3& point, float m
     if (glm::distance(nearest, point) > maxDistance) return std::nullopt;
     return nearest;
 }
+
+#else // without the navigation library no mesh is ever built, so none is queried
+
+NavMeshData::NavMeshData(dtNavMesh* mesh, dtNavMeshQuery* query, int polygonCount,
+                         const Vector3& searchExtents)
+    : _mesh(mesh), _query(query), _polygonCount(polygonCount), _searchExtents(searchExtents) {}
+
+NavMeshData::~NavMeshData() = default;
+
+std::vector<Vector3> NavMeshData::FindPath(const Vector3&, const Vector3&) const {
+    return {};
+}
+
+std::optional<Vector3> NavMeshData::SamplePosition(const Vector3&, float) const {
+    return std::nullopt;
+}
+
+#endif
 
 } // namespace Engine

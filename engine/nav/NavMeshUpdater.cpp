@@ -10,7 +10,7 @@ NavMeshUpdater::~NavMeshUpdater() {
         std::lock_guard lock(_mutex);
         _waiting.reset();
     }
-    _worker.request_stop();
+    _stopRequested = true;
     if (_worker.joinable()) _worker.join();
 }
 
@@ -29,6 +29,17 @@ bool NavMeshUpdater::BuildNow(const NavGeometry& geometry, const NavBuildSetting
 
 void NavMeshUpdater::UpdateAsync(NavGeometry geometry, const NavBuildSettings& settings) {
     Request request{std::move(geometry), settings, ++_nextSequence};
+#if !VELMORA_NAVIGATION
+    // No navigation library and no worker threads here: the build fails at once, reported by Poll.
+    static bool told = false; // one line says so, not one per refresh
+    if (!told) {
+        told = true;
+        std::string error;
+        NavMeshBuilder::Build(request.geometry, request.settings, error);
+        Log::Warning("NavMeshUpdater: " + error);
+    }
+    return;
+#endif
     {
         std::lock_guard lock(_mutex);
         if (_workerBusy) {
@@ -39,18 +50,17 @@ void NavMeshUpdater::UpdateAsync(NavGeometry geometry, const NavBuildSettings& s
     }
     // A previous worker has already left its loop, so this join returns at once.
     if (_worker.joinable()) _worker.join();
-    _worker = std::jthread([this](std::stop_token stop, Request first) { Work(stop, std::move(first)); },
-                           std::move(request));
+    _worker = std::thread([this](Request first) { Work(std::move(first)); }, std::move(request));
 }
 
-void NavMeshUpdater::Work(std::stop_token stop, Request request) {
+void NavMeshUpdater::Work(Request request) {
     for (;;) {
         std::string error;
         std::shared_ptr<const NavMeshData> data =
-            NavMeshBuilder::Build(request.geometry, request.settings, error, stop);
+            NavMeshBuilder::Build(request.geometry, request.settings, error, &_stopRequested);
         std::optional<Result> superseded;
         std::lock_guard lock(_mutex);
-        if (stop.stop_requested()) {
+        if (_stopRequested) {
             _workerBusy = false;
             return;
         }

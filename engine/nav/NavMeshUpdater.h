@@ -10,6 +10,7 @@
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMeshData.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,7 +57,7 @@ private:
         uint64_t sequence = 0;
     };
 
-    void Work(std::stop_token stop, Request request);
+    void Work(Request request);
 
     // Main thread only.
     std::shared_ptr<const NavMeshData> _current;
@@ -71,7 +72,8 @@ private:
     std::optional<Result> _finished;
     std::vector<std::string> _errors;
 
-    std::jthread _worker;
+    std::atomic<bool> _stopRequested{false};
+    std::thread _worker;
 };
 
 } // namespace Engine

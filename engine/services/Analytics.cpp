@@ -53,11 +53,7 @@ void AppendToFile(AnalyticsState& state, const AnalyticsEvent& event) {
             return;
         }
     }
-    // Ordered so the line reads time, status, name like the records.
-    nlohmann::ordered_json line{
-        {"time", event.time}, {"status", ProgressionStatusName(event.status)}, {"name", event.name}};
-    if (event.gameTime) line["gameTime"] = *event.gameTime;
-    state.file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    state.file << Analytics::JsonLine(event) << '\n';
     // Flushed per event: there are few of them and a crash should not lose the last ones.
     state.file.flush();
     if (!state.file.good()) FailFile(state, "cannot write " + state.path);
@@ -137,6 +133,14 @@ const std::string& Analytics::File() {
 
 std::string Analytics::DefaultPath() {
     return fs::path(SettingsStore::DefaultPath("velmora")).replace_filename("analytics.jsonl").string();
+}
+
+std::string Analytics::JsonLine(const AnalyticsEvent& event) {
+    // Ordered so the line reads time, status, name like the records.
+    nlohmann::ordered_json line{
+        {"time", event.time}, {"status", ProgressionStatusName(event.status)}, {"name", event.name}};
+    if (event.gameTime) line["gameTime"] = *event.gameTime;
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void Analytics::SetListener(std::function<void(const AnalyticsEvent&)> listener) {

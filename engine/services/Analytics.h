@@ -45,6 +45,9 @@ public:
     /// analytics.jsonl next to the settings file ($XDG_DATA_HOME/velmora or ~/.local/share/velmora).
     static std::string DefaultPath();
 
+    /// The event as one line of the file, without the line break.
+    static std::string JsonLine(const AnalyticsEvent& event);
+
     /// Called for every event after it is recorded (the scenario trace listens here).
     static void SetListener(std::function<void(const AnalyticsEvent&)> listener);
     /// Stamps events with the game time in seconds; an empty function stops it.

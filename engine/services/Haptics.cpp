@@ -13,9 +13,15 @@ std::vector<HapticPulse>& Recorded() {
     return pulses;
 }
 
+std::function<void(HapticPulse)>& Listener() {
+    static std::function<void(HapticPulse)> listener;
+    return listener;
+}
+
 void Pulse(HapticPulse pulse) {
     Recorded().push_back(pulse);
     Log::Info(std::string("Haptics: ") + HapticPulseName(pulse) + " pulse");
+    if (Listener()) Listener()(pulse);
 }
 
 } // namespace
@@ -44,6 +50,10 @@ const std::vector<HapticPulse>& Haptics::Pulses() {
 
 void Haptics::Clear() {
     Recorded().clear();
+}
+
+void Haptics::SetListener(std::function<void(HapticPulse)> listener) {
+    Listener() = std::move(listener);
 }
 
 } // namespace Engine

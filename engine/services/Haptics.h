@@ -2,6 +2,7 @@
 // A stand-in for the device's haptic feedback: short success and failure pulses. Each pulse is
 // logged and recorded so tests and scenario traces can check the game asked for it. Main thread
 // only.
+#include <functional>
 #include <vector>
 
 namespace Engine {
@@ -19,6 +20,9 @@ public:
     /// Every pulse since the last Clear, oldest first.
     static const std::vector<HapticPulse>& Pulses();
     static void Clear();
+
+    /// Told of every pulse after it is recorded: the platform that can vibrate does it here.
+    static void SetListener(std::function<void(HapticPulse)> listener);
 };
 
 } // namespace Engine

@@ -1,11 +1,15 @@
 #include "engine/services/Random.h"
 
 #include <chrono>
+#include <cstdint>
 #include <random>
 
 namespace Engine {
 
 namespace {
+
+__extension__ using Wide = unsigned __int128; // both compilers have it; ISO C++ does not
+
 std::mt19937_64& Generator() {
     static std::mt19937_64 generator(
         static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
@@ -24,8 +28,21 @@ void Random::SeedFromClock() {
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
-    std::uniform_int_distribution<int> distribution(min, maxExclusive - 1);
-    return distribution(Generator());
+    // The standard distributions differ between standard libraries, so a seed would give other
+    // numbers in the browser build than on the desktop. This is Lemire's multiply-and-reject
+    // reduction of one 64-bit draw, which is also what GCC's library does for this generator, so
+    // the numbers of a seed stay what they were.
+    const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
+    Wide product = static_cast<Wide>(Generator()()) * range;
+    uint64_t low = static_cast<uint64_t>(product);
+    if (low < range) {
+        const uint64_t threshold = (0 - range) % range;
+        while (low < threshold) {
+            product = static_cast<Wide>(Generator()()) * range;
+            low = static_cast<uint64_t>(product);
+        }
+    }
+    return static_cast<int>(min + static_cast<int64_t>(product >> 64));
 }
 
 float Random::Range(float min, float max) {

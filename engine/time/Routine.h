@@ -2,7 +2,7 @@
 // Frame-stepped routines as C++20 coroutines. A routine body awaits NextFrame() or Seconds(t)
 // (game time); the routine runner resumes it in the routine phase of a later frame. A Routine
 // value owns its coroutine until it is handed to Component::StartRoutine.
-#include <coroutine>
+#include "engine/time/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

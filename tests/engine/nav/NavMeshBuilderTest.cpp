@@ -165,9 +165,8 @@ TEST_F(NavMeshBuilderTest, FailuresReturnNullAndLogTheReason) {
 }
 
 TEST_F(NavMeshBuilderTest, StopRequestCancelsTheBuild) {
-    std::stop_source source;
-    source.request_stop();
+    std::atomic<bool> stop{true};
     std::string error;
-    EXPECT_EQ(NavMeshBuilder::Build(Floor(), {}, error, source.get_token()), nullptr);
+    EXPECT_EQ(NavMeshBuilder::Build(Floor(), {}, error, &stop), nullptr);
     EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
 }

@@ -1,0 +1,169 @@
+// The game in a browser page. The same boot scene, content and game as on the desktop; only the
+// platform differs: WebGL 2 on the page's canvas, the page's pointer events, settings kept in the
+// browser's local storage, analytics lines the page can read, vibration for haptics.
+//
+// The page's address may carry ?seed=N (a fixed random seed, as --seed on the desktop) and
+// ?scene=NAME (start in that scene instead of the boot scene).
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneCatalog.h"
+#include "engine/platform/BrowserPlatform.h"
+#include "engine/platform/BrowserServices.h"
+#include "engine/platform/BrowserStorage.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/services/Log.h"
+#include "engine/services/Random.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/time/Time.h"
+
+#include <emscripten/emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Lives as long as the page: the browser calls back into them after main has returned.
+struct Game {
+    Engine::SceneCatalog catalog;
+    std::unique_ptr<Engine::Runtime> runtime;
+    Engine::BrowserPlatform platform;
+    Engine::BrowserStorage storage{"velmora.settings", "/settings/velmora/settings.json"};
+    std::string bootScene;
+    bool interactive = false;
+    std::string answer; // the last answer handed to the page
+};
+
+Game* TheGame = nullptr;
+
+EM_JS(char*, PageQueryParameter, (const char* name), {
+    const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (value === null) return 0;
+    const size = lengthBytesUTF8(value) + 1;
+    const text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+});
+
+EM_JS(void, PageReportProgress, (const char* what), {
+    if (window.velmoraPage) window.velmoraPage.report(UTF8ToString(what));
+});
+
+EM_JS(void, PageShowFailure, (const char* message), {
+    if (window.velmoraPage) window.velmoraPage.fail(UTF8ToString(message));
+});
+
+std::string QueryParameter(const char* name) {
+    char* value = PageQueryParameter(name);
+    if (!value) return {};
+    std::string text(value);
+    std::free(value);
+    return text;
+}
+
+void OnFrame(double) {
+    Game& game = *TheGame;
+    game.storage.Sync();
+    // The first frame of a level (after the boot scene handed over) is the first one a player can
+    // touch; the page takes its loading screen away then.
+    if (!game.interactive && game.runtime->ActiveSceneName() != game.catalog.BootScene() &&
+        !game.runtime->ActiveSceneName().empty()) {
+        game.interactive = true;
+        PageReportProgress("interactive");
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+/// Where a tap on the object at path lands, as {"x", "y"} in CSS pixels from the canvas's top-left
+/// corner, or {"error": ...}: the browser test taps through this as a player would.
+EMSCRIPTEN_KEEPALIVE const char* WebPointOf(const char* path) {
+    nlohmann::json answer;
+    Engine::SceneObject* object = TheGame ? TheGame->runtime->ActiveScene().Find(path) : nullptr;
+    Engine::Vector2 point(0.0f);
+    if (!object) {
+        answer["error"] = std::string("no object at \"") + path + "\"";
+    } else if (!Engine::ScenarioRunner::ScreenPointOf(*object, point)) {
+        answer["error"] = std::string("\"") + path + "\" has neither a screen rectangle nor a collider in view";
+    } else {
+        Engine::Vector2 css = TheGame->platform.ReferenceToCss(point);
+        answer = {{"x", css.x}, {"y", css.y}, {"active", object->ActiveInHierarchy()}};
+    }
+    TheGame->answer = answer.dump();
+    return TheGame->answer.c_str();
+}
+
+/// A reference point (1080 x 1920, origin bottom left) in CSS pixels from the canvas's corner.
+EMSCRIPTEN_KEEPALIVE const char* WebReferenceToCss(double x, double y) {
+    if (!TheGame) return "{}";
+    Engine::Vector2 css =
+        TheGame->platform.ReferenceToCss(Engine::Vector2(static_cast<float>(x), static_cast<float>(y)));
+    TheGame->answer = nlohmann::json{{"x", css.x}, {"y", css.y}}.dump();
+    return TheGame->answer.c_str();
+}
+
+/// The scene, the frame, game time and the stored settings, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* WebGameState() {
+    if (!TheGame) return "{}";
+    nlohmann::json settings = nlohmann::json::object();
+    for (const auto& [key, value] : Engine::Settings::Store().Values())
+        settings[key] = value;
+    TheGame->answer = nlohmann::json{{"scene", TheGame->runtime->ActiveSceneName()},
+                                     {"frame", Engine::Time::FrameCount()},
+                                     {"time", Engine::Time::Now()},
+                                     {"width", TheGame->platform.DrawableWidth()},
+                                     {"height", TheGame->platform.DrawableHeight()},
+                                     {"settings", settings}}
+                          .dump();
+    return TheGame->answer.c_str();
+}
+
+} // extern "C"
+
+int main() {
+    TheGame = new Game(); // never freed: the page owns the game until it closes
+    Game& game = *TheGame;
+    Engine::Assets::SetContentRoot("/content");
+    Engine::BrowserServices::Install();
+
+    std::string seed = QueryParameter("seed");
+    if (!seed.empty()) {
+        char* end = nullptr;
+        unsigned long long value = std::strtoull(seed.c_str(), &end, 10);
+        if (end && *end == '\0')
+            Engine::Random::Seed(value);
+        else
+            Engine::Log::Warning("velmora: the seed \"" + seed + "\" is not a whole number; it is ignored.");
+    }
+
+    game.storage.Restore();
+    Engine::Settings::Open(game.storage.Path());
+    if (!game.catalog.Load()) {
+        PageShowFailure("The game's content could not be read; see the console.");
+        return 1;
+    }
+    game.runtime = std::make_unique<Engine::Runtime>();
+    game.catalog.Attach(*game.runtime);
+    game.bootScene = game.catalog.BootScene();
+    std::string scene = QueryParameter("scene");
+    if (!scene.empty() && !game.catalog.Contains(scene)) {
+        Engine::Log::Warning("velmora: there is no scene \"" + scene + "\"; starting from the boot scene.");
+        scene.clear();
+    }
+    if (!scene.empty()) game.bootScene = scene;
+    game.runtime->LoadScene(game.bootScene);
+
+    if (!game.platform.Start("#canvas")) {
+        PageShowFailure("This browser cannot draw the game: it needs WebGL 2.");
+        return 1;
+    }
+    game.platform.Run(*game.runtime, OnFrame);
+    PageReportProgress("started");
+    return 0;
+}

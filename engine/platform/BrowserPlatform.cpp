@@ -1,0 +1,232 @@
+#include "engine/platform/BrowserPlatform.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/services/Log.h"
+#include "engine/services/Social.h"
+#include "engine/ui/EventSystem.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+// The page's script forwards its pointer and visibility events here (see app/web/index.html).
+EM_JS(void, InstallPageInput, (const char* selector), {
+    const canvas = document.querySelector(UTF8ToString(selector));
+    if (!canvas) return;
+    const send = (action, event) => {
+        const rect = canvas.getBoundingClientRect();
+        Module._BrowserPlatformPointer(action, event.pointerId, event.pointerType === 'mouse' ? 1 : 0,
+                                       event.clientX - rect.left, event.clientY - rect.top);
+    };
+    canvas.addEventListener('pointerdown', (event) => {
+        if (event.pointerType === 'mouse' && event.button !== 0) return;
+        // Moves and the release keep coming here even when the finger leaves the canvas.
+        try { canvas.setPointerCapture(event.pointerId); } catch (e) {}
+        send(0, event);
+        event.preventDefault();
+    });
+    canvas.addEventListener('pointermove', (event) => { send(1, event); event.preventDefault(); });
+    canvas.addEventListener('pointerup', (event) => { send(2, event); event.preventDefault(); });
+    canvas.addEventListener('pointercancel', (event) => send(3, event));
+    // No long-press menu, no selection, no gesture zoom over the game.
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    for (const name of ['touchstart', 'touchmove', 'touchend', 'gesturestart'])
+        canvas.addEventListener(name, (event) => event.preventDefault(), {passive: false});
+    document.addEventListener('visibilitychange',
+                              () => Module._BrowserPlatformVisibility(document.hidden ? 0 : 1));
+});
+
+EM_JS(double, CanvasCssWidth, (const char* selector), {
+    const canvas = document.querySelector(UTF8ToString(selector));
+    return canvas ? canvas.getBoundingClientRect().width : 0;
+});
+
+EM_JS(double, CanvasCssHeight, (const char* selector), {
+    const canvas = document.querySelector(UTF8ToString(selector));
+    return canvas ? canvas.getBoundingClientRect().height : 0;
+});
+
+EM_JS(int, PageIsHidden, (), { return document.hidden ? 1 : 0; });
+
+} // namespace
+
+BrowserPlatform* BrowserPlatform::_current = nullptr;
+
+BrowserPlatform::~BrowserPlatform() {
+    emscripten_cancel_main_loop();
+    if (_context) {
+        emscripten_webgl_make_context_current(_context);
+        _renderer.Shutdown();
+        emscripten_webgl_destroy_context(_context);
+    }
+    if (_current == this) _current = nullptr;
+}
+
+bool BrowserPlatform::Start(const std::string& canvasSelector) {
+    _canvas = canvasSelector;
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    // The test reads frames back between animation frames.
+    attributes.preserveDrawingBuffer = EM_TRUE;
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    _context = emscripten_webgl_create_context(_canvas.c_str(), &attributes);
+    if (_context <= 0) {
+        Log::Error("BrowserPlatform: this browser has no WebGL 2 (error " + std::to_string(_context) +
+                   "); the game cannot be drawn.");
+        _context = 0;
+        return false;
+    }
+    emscripten_webgl_make_context_current(_context);
+    _current = this;
+    FitCanvas();
+    if (!_renderer.Initialize()) {
+        Log::Error("BrowserPlatform: the renderer does not start on this WebGL 2 context.");
+        return false;
+    }
+    InstallPageInput(_canvas.c_str());
+    Social::SetGameShown(PageIsHidden() == 0);
+    return true;
+}
+
+void BrowserPlatform::FitCanvas() {
+    double cssWidth = CanvasCssWidth(_canvas.c_str());
+    double cssHeight = CanvasCssHeight(_canvas.c_str());
+    double ratio = std::min(emscripten_get_device_pixel_ratio(), MaxPixelRatio);
+    // Never more pixels than the letterboxed reference picture has: a big tablet in a tall
+    // window would otherwise draw well past 1080 x 1920.
+    Vector2 reference = _renderer.LetterboxFor(1, 1).ReferenceSize();
+    if (cssWidth > 0.0 && cssHeight > 0.0) {
+        double fit = std::min(cssWidth / reference.x, cssHeight / reference.y);
+        if (fit * ratio > 1.0) ratio = 1.0 / fit;
+    }
+    int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    _cssWidth = cssWidth;
+    _cssHeight = cssHeight;
+    if (width == _drawWidth && height == _drawHeight) return;
+    _drawWidth = width;
+    _drawHeight = height;
+    emscripten_set_canvas_element_size(_canvas.c_str(), width, height);
+}
+
+void BrowserPlatform::Run(Runtime& runtime, FrameCallback onFrame) {
+    _runtime = &runtime;
+    _onFrame = std::move(onFrame);
+    _lastFrameMs = -1.0;
+    emscripten_request_animation_frame_loop(
+        [](double timeMs, void* platform) -> EM_BOOL {
+            return static_cast<BrowserPlatform*>(platform)->Frame(timeMs) ? EM_TRUE : EM_FALSE;
+        },
+        this);
+}
+
+bool BrowserPlatform::Frame(double timeMs) {
+    if (!_runtime) return false;
+    // The first frame has no previous one to measure from: one display period at 60 Hz.
+    double delta = _lastFrameMs < 0.0 ? 1.0 / 60.0 : (timeMs - _lastFrameMs) / 1000.0;
+    _lastFrameMs = timeMs;
+    delta = std::clamp(delta, 0.0, MaxFrameSeconds);
+    FitCanvas(); // the viewport may have turned or the address bar moved since the last frame
+    _runtime->Step(delta);
+    if (IsDrawing()) {
+        emscripten_webgl_make_context_current(_context);
+        _renderer.Render(RenderTarget{0, _drawWidth, _drawHeight});
+    }
+    if (_onFrame) _onFrame(delta);
+    return true;
+}
+
+Vector2 BrowserPlatform::CssToReference(Vector2 css) const {
+    if (_cssWidth <= 0.0 || _cssHeight <= 0.0) return Vector2(0.0f);
+    Vector2 scale(static_cast<float>(_drawWidth / _cssWidth), static_cast<float>(_drawHeight / _cssHeight));
+    return GetLetterbox().WindowToReference(css * scale);
+}
+
+Vector2 BrowserPlatform::ReferenceToCss(Vector2 reference) const {
+    if (_drawWidth <= 0 || _drawHeight <= 0) return Vector2(0.0f);
+    Vector2 scale(static_cast<float>(_cssWidth / _drawWidth), static_cast<float>(_cssHeight / _drawHeight));
+    return GetLetterbox().ReferenceToWindow(reference) * scale;
+}
+
+int BrowserPlatform::PointerFor(int browserPointerId, bool allocate) {
+    if (auto it = _pointers.find(browserPointerId); it != _pointers.end()) return it->second;
+    if (!allocate) return -1;
+    // The lowest id no finger holds, as on the desktop, so ids stay small and are reused.
+    int id = 1;
+    while (std::any_of(_pointers.begin(), _pointers.end(), [id](const auto& entry) { return entry.second == id; }))
+        ++id;
+    _pointers[browserPointerId] = id;
+    return id;
+}
+
+void BrowserPlatform::HandlePointer(PointerAction action, int browserPointerId, bool isMouse, Vector2 cssPoint) {
+    EventSystem* events = EventSystem::Current();
+    if (!events) return;
+    Vector2 point = CssToReference(cssPoint);
+    if (isMouse) {
+        // Only drags matter to the screen: a hovering mouse is not reported.
+        if (action == PointerAction::Down) {
+            if (_mouseDown) events->PointerUp(0, point);
+            _mouseDown = true;
+            events->PointerDown(0, point);
+        } else if (_mouseDown && action == PointerAction::Move) {
+            events->PointerMove(0, point);
+        } else if (_mouseDown) {
+            _mouseDown = false;
+            events->PointerUp(0, point);
+        }
+        return;
+    }
+    switch (action) {
+    case PointerAction::Down:
+        // A finger the page lost track of (no up arrived) is released before it is reused.
+        if (int stale = PointerFor(browserPointerId, false); stale >= 0) events->PointerUp(stale, point);
+        events->PointerDown(PointerFor(browserPointerId, true), point);
+        break;
+    case PointerAction::Move:
+        if (int id = PointerFor(browserPointerId, false); id >= 0) events->PointerMove(id, point);
+        break;
+    case PointerAction::Up:
+    case PointerAction::Cancel:
+        if (int id = PointerFor(browserPointerId, false); id >= 0) events->PointerUp(id, point);
+        _pointers.erase(browserPointerId);
+        break;
+    }
+}
+
+void BrowserPlatform::HandleVisibility(bool shown) {
+    Social::SetGameShown(shown);
+    // The time away is not one frame: the next step is measured from the first frame back.
+    if (shown) _lastFrameMs = -1.0;
+}
+
+} // namespace Engine
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void BrowserPlatformPointer(int action, int pointerId, int isMouse, double x, double y) {
+    if (Engine::BrowserPlatform* platform = Engine::BrowserPlatform::Current())
+        platform->HandlePointer(static_cast<Engine::BrowserPlatform::PointerAction>(std::clamp(action, 0, 3)),
+                                pointerId, isMouse != 0,
+                                Engine::Vector2(static_cast<float>(x), static_cast<float>(y)));
+}
+
+EMSCRIPTEN_KEEPALIVE void BrowserPlatformVisibility(int shown) {
+    if (Engine::BrowserPlatform* platform = Engine::BrowserPlatform::Current()) platform->HandleVisibility(shown != 0);
+}
+
+} // extern "C"

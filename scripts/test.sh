@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test; then
+# builds the browser version and plays it in headless Chromium (tests/web/browser_test.py).
+# VELMORA_SKIP_WEB=1 leaves the browser part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+web=1
+[ "${VELMORA_SKIP_WEB:-0}" = "1" ] && web=0
+if [ "$web" -eq 1 ]; then ./scripts/setup.sh --web --browser; else ./scripts/setup.sh; fi
 
 build=build/sanitize
 jobs=$(nproc)
@@ -12,3 +16,8 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+if [ "$web" -eq 1 ]; then
+  ./scripts/web.sh --build-only
+  python3 tests/web/browser_test.py --build build/web
+fi

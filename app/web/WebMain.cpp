@@ -119,6 +119,8 @@ EMSCRIPTEN_KEEPALIVE const char* WebGameState() {
                                      {"time", Engine::Time::Now()},
                                      {"width", TheGame->platform.DrawableWidth()},
                                      {"height", TheGame->platform.DrawableHeight()},
+                                     {"stepMs", TheGame->platform.StepMilliseconds()},
+                                     {"drawMs", TheGame->platform.DrawMilliseconds()},
                                      {"settings", settings}}
                           .dump();
     return TheGame->answer.c_str();

@@ -141,11 +141,17 @@ bool BrowserPlatform::Frame(double timeMs) {
     _lastFrameMs = timeMs;
     delta = std::clamp(delta, 0.0, MaxFrameSeconds);
     FitCanvas(); // the viewport may have turned or the address bar moved since the last frame
+    double start = emscripten_get_now();
     _runtime->Step(delta);
+    double stepped = emscripten_get_now();
     if (IsDrawing()) {
         emscripten_webgl_make_context_current(_context);
         _renderer.Render(RenderTarget{0, _drawWidth, _drawHeight});
     }
+    // Means over roughly the last 30 frames.
+    constexpr double Weight = 1.0 / 30.0;
+    _stepMs += (stepped - start - _stepMs) * Weight;
+    _drawMs += (emscripten_get_now() - stepped - _drawMs) * Weight;
     if (_onFrame) _onFrame(delta);
     return true;
 }

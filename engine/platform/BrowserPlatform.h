@@ -59,6 +59,10 @@ public:
     int DrawableWidth() const { return _drawWidth; }
     int DrawableHeight() const { return _drawHeight; }
     Renderer& GetRenderer() { return _renderer; }
+    /// Milliseconds the last frames spent in the runtime's step and in issuing the drawing, as
+    /// running means (the browser may finish the drawing later, off this thread).
+    double StepMilliseconds() const { return _stepMs; }
+    double DrawMilliseconds() const { return _drawMs; }
 
     /// The one platform the page's callbacks reach; null before Start.
     static BrowserPlatform* Current() { return _current; }
@@ -78,6 +82,8 @@ private:
     double _lastFrameMs = -1.0;
     double _cssWidth = 0.0;
     double _cssHeight = 0.0;
+    double _stepMs = 0.0;
+    double _drawMs = 0.0;
     int _drawWidth = 0;
     int _drawHeight = 0;
     bool _mouseDown = false;

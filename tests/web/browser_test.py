@@ -8,6 +8,7 @@ WebDriver, on an emulated phone with touch), and checks that
     headless tests play (tests/e2e/scripts/chair_level1_win.script), with the analytics lines for
     the level's start and completion read back from the page;
   - after the next-level button and a reload, the stored level counter is kept;
+  - the service worker's copy starts the game with the server stopped;
   - spraying runs at a measured frame rate (reported, not checked: the machine varies).
 
 Prints one line per check and a summary of the figures; exits 1 on the first failure.
@@ -183,7 +184,8 @@ class Game:
         self.s.actions("touch", steps)
         elapsed = time.time() - started
         after = self.state()
-        return (after["frame"] - before["frame"]) / max(elapsed, 1e-6)
+        return {"fps": (after["frame"] - before["frame"]) / max(elapsed, 1e-6),
+                "step_ms": after["stepMs"], "draw_ms": after["drawMs"]}
 
     def play_script(self, path, stop_after=None):
         """Plays a scenario script by touch. Returns the frame rates measured during drags."""
@@ -234,7 +236,7 @@ def main():
         with Session(**PHONE) as session:
             game = Game(session, base)
             try:
-                run(game, session, figures, pictures)
+                run(game, session, figures, pictures, server)
             except (Failure, WebDriverError) as error:
                 print("FAIL " + str(error), flush=True)
                 for entry in session.browser_log()[-25:]:
@@ -244,13 +246,14 @@ def main():
                 print(f"     the page as it was: {session_picture}")
                 return 1
     finally:
-        server.terminate()
-        server.wait(10)
+        if server.poll() is None:
+            server.terminate()
+            server.wait(10)
     print("figures " + json.dumps(figures), flush=True)
     return 0
 
 
-def run(game, session, figures, pictures):
+def run(game, session, figures, pictures, server):
     # The shop, as the golden test sees it: seed 2, the first chair level, one second in the shop.
     figures["first_visit_to_interactive_s"] = round(game.open("?seed=2&scene=ChairLevel1"), 3)
     interactive_ms = session.script("return window.velmora.interactiveMs")
@@ -275,8 +278,9 @@ def run(game, session, figures, pictures):
     figures["second_visit_to_interactive_s"] = round(game.open("?seed=2"), 3)
     check(game.state()["scene"] == "ChairLevel1", "a first visit boots into the first chair level")
     rates = game.play_script(ROOT / "tests" / "e2e" / "scripts" / "chair_level1_win.script")
-    if rates:
-        figures["fps_while_spraying"] = round(sum(rates) / len(rates), 1)
+    for key in ("fps", "step_ms", "draw_ms"):
+        if rates:
+            figures[key + "_while_spraying"] = round(sum(r[key] for r in rates) / len(rates), 2)
     session.wait_for("return (window.velmoraAnalytics || []).some(l => JSON.parse(l).status === 'complete')",
                      timeout=30, what="the level's completion")
     events = game.analytics()
@@ -298,6 +302,17 @@ def run(game, session, figures, pictures):
           f"after a reload the game continues at level 2 in ChairLevel2 (got {state['scene']}, "
           f"{state['settings']})")
     (pictures / "reloaded.png").write_bytes(session.screenshot_png())
+
+    # Visited once, the game starts without a network: the service worker serves its copy.
+    session.wait_for("return navigator.serviceWorker && navigator.serviceWorker.controller !== null",
+                     timeout=30, what="the service worker to take the page")
+    server.terminate()
+    server.wait(10)
+    session.refresh()
+    session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60,
+                     what="the page without a server")
+    check(game.state()["scene"] == "ChairLevel2", "with the server stopped, a reload starts the game from "
+                                                  "the offline copy")
 
 
 if __name__ == "__main__":

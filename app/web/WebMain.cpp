@@ -42,7 +42,7 @@ Game* TheGame = nullptr;
 
 EM_JS(char*, PageQueryParameter, (const char* name), {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
-    if (value === null) return 0;
+    if (value == = null) return 0;
     const size = lengthBytesUTF8(value) + 1;
     const text = _malloc(size);
     stringToUTF8(value, text, size);
@@ -90,7 +90,8 @@ EMSCRIPTEN_KEEPALIVE const char* WebPointOf(const char* path) {
     if (!object) {
         answer["error"] = std::string("no object at \"") + path + "\"";
     } else if (!Engine::ScenarioRunner::ScreenPointOf(*object, point)) {
-        answer["error"] = std::string("\"") + path + "\" has neither a screen rectangle nor a collider in view";
+        answer["error"] =
+            std::string("\"") + path + "\" has neither a screen rectangle nor a collider in view";
     } else {
         Engine::Vector2 css = TheGame->platform.ReferenceToCss(point);
         answer = {{"x", css.x}, {"y", css.y}, {"active", object->ActiveInHierarchy()}};
@@ -114,15 +115,16 @@ EMSCRIPTEN_KEEPALIVE const char* WebGameState() {
     nlohmann::json settings = nlohmann::json::object();
     for (const auto& [key, value] : Engine::Settings::Store().Values())
         settings[key] = value;
-    TheGame->answer = nlohmann::json{{"scene", TheGame->runtime->ActiveSceneName()},
-                                     {"frame", Engine::Time::FrameCount()},
-                                     {"time", Engine::Time::Now()},
-                                     {"width", TheGame->platform.DrawableWidth()},
-                                     {"height", TheGame->platform.DrawableHeight()},
-                                     {"stepMs", TheGame->platform.StepMilliseconds()},
-                                     {"drawMs", TheGame->platform.DrawMilliseconds()},
-                                     {"settings", settings}}
-                          .dump();
+    TheGame->answer = nlohmann::json{
+        {"scene", TheGame->runtime->ActiveSceneName()},
+        {"frame", Engine::Time::FrameCount()},
+        {"time", Engine::Time::Now()},
+        {"width", TheGame->platform.DrawableWidth()},
+        {"height", TheGame->platform.DrawableHeight()},
+        {"stepMs", TheGame->platform.StepMilliseconds()},
+        {"drawMs", TheGame->platform.DrawMilliseconds()},
+        {"settings",
+         settings}}.dump();
     return TheGame->answer.c_str();
 }
 

@@ -5,8 +5,8 @@
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMeshData.h"
 
-#include <memory>
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace Engine {

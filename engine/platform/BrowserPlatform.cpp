@@ -20,27 +20,39 @@ namespace {
 EM_JS(void, InstallPageInput, (const char* selector), {
     const canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return;
-    const send = (action, event) => {
+    const send = (action, event) = > {
         const rect = canvas.getBoundingClientRect();
-        Module._BrowserPlatformPointer(action, event.pointerId, event.pointerType === 'mouse' ? 1 : 0,
+        Module._BrowserPlatformPointer(action, event.pointerId, event.pointerType == = 'mouse' ? 1 : 0,
                                        event.clientX - rect.left, event.clientY - rect.top);
     };
-    canvas.addEventListener('pointerdown', (event) => {
-        if (event.pointerType === 'mouse' && event.button !== 0) return;
-        // Moves and the release keep coming here even when the finger leaves the canvas.
-        try { canvas.setPointerCapture(event.pointerId); } catch (e) {}
-        send(0, event);
-        event.preventDefault();
-    });
-    canvas.addEventListener('pointermove', (event) => { send(1, event); event.preventDefault(); });
-    canvas.addEventListener('pointerup', (event) => { send(2, event); event.preventDefault(); });
-    canvas.addEventListener('pointercancel', (event) => send(3, event));
+    canvas.addEventListener(
+        'pointerdown', (event) = > {
+            if (event.pointerType == = 'mouse' && event.button != = 0) return;
+            // Moves and the release keep coming here even when the finger leaves the canvas.
+            try {
+                canvas.setPointerCapture(event.pointerId);
+            } catch (e) {
+            }
+            send(0, event);
+            event.preventDefault();
+        });
+    canvas.addEventListener(
+        'pointermove', (event) = > {
+            send(1, event);
+            event.preventDefault();
+        });
+    canvas.addEventListener(
+        'pointerup', (event) = > {
+            send(2, event);
+            event.preventDefault();
+        });
+    canvas.addEventListener('pointercancel', (event) = > send(3, event));
     // No long-press menu, no selection, no gesture zoom over the game.
-    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-    for (const name of ['touchstart', 'touchmove', 'touchend', 'gesturestart'])
-        canvas.addEventListener(name, (event) => event.preventDefault(), {passive: false});
+    canvas.addEventListener('contextmenu', (event) = > event.preventDefault());
+    for (const name of['touchstart', 'touchmove', 'touchend', 'gesturestart'])
+        canvas.addEventListener(name, (event) = > event.preventDefault(), {passive : false});
     document.addEventListener('visibilitychange',
-                              () => Module._BrowserPlatformVisibility(document.hidden ? 0 : 1));
+                              () = > Module._BrowserPlatformVisibility(document.hidden ? 0 : 1));
 });
 
 EM_JS(double, CanvasCssWidth, (const char* selector), {
@@ -98,8 +110,31 @@ bool BrowserPlatform::Start(const std::string& canvasSelector) {
         return false;
     }
     InstallPageInput(_canvas.c_str());
+    // Phones drop the context of a page in the background; the picture comes back with it.
+    emscripten_set_webglcontextlost_callback(
+        _canvas.c_str(), this, EM_TRUE, [](int, const void*, void* platform) -> EM_BOOL {
+            static_cast<BrowserPlatform*>(platform)->_contextLost = true;
+            Log::Warning("BrowserPlatform: the WebGL context was lost; drawing waits for it.");
+            return EM_TRUE; // asks the browser to restore it
+        });
+    emscripten_set_webglcontextrestored_callback(
+        _canvas.c_str(), this, EM_TRUE, [](int, const void*, void* platform) -> EM_BOOL {
+            static_cast<BrowserPlatform*>(platform)->RestoreContext();
+            return EM_TRUE;
+        });
     Social::SetGameShown(PageIsHidden() == 0);
     return true;
+}
+
+void BrowserPlatform::RestoreContext() {
+    _contextLost = false;
+    emscripten_webgl_make_context_current(_context);
+    // Every GPU object of the old context is gone; the renderer makes them again.
+    _renderer.Shutdown();
+    if (_renderer.Initialize())
+        Log::Info("BrowserPlatform: the WebGL context is back.");
+    else
+        Log::Error("BrowserPlatform: the renderer does not start on the restored WebGL context.");
 }
 
 void BrowserPlatform::FitCanvas() {
@@ -144,7 +179,7 @@ bool BrowserPlatform::Frame(double timeMs) {
     double start = emscripten_get_now();
     _runtime->Step(delta);
     double stepped = emscripten_get_now();
-    if (IsDrawing()) {
+    if (IsDrawing() && !_contextLost) {
         emscripten_webgl_make_context_current(_context);
         _renderer.Render(RenderTarget{0, _drawWidth, _drawHeight});
     }
@@ -173,13 +208,15 @@ int BrowserPlatform::PointerFor(int browserPointerId, bool allocate) {
     if (!allocate) return -1;
     // The lowest id no finger holds, as on the desktop, so ids stay small and are reused.
     int id = 1;
-    while (std::any_of(_pointers.begin(), _pointers.end(), [id](const auto& entry) { return entry.second == id; }))
+    while (std::any_of(_pointers.begin(), _pointers.end(),
+                       [id](const auto& entry) { return entry.second == id; }))
         ++id;
     _pointers[browserPointerId] = id;
     return id;
 }
 
-void BrowserPlatform::HandlePointer(PointerAction action, int browserPointerId, bool isMouse, Vector2 cssPoint) {
+void BrowserPlatform::HandlePointer(PointerAction action, int browserPointerId, bool isMouse,
+                                    Vector2 cssPoint) {
     EventSystem* events = EventSystem::Current();
     if (!events) return;
     Vector2 point = CssToReference(cssPoint);
@@ -232,7 +269,8 @@ EMSCRIPTEN_KEEPALIVE void BrowserPlatformPointer(int action, int pointerId, int 
 }
 
 EMSCRIPTEN_KEEPALIVE void BrowserPlatformVisibility(int shown) {
-    if (Engine::BrowserPlatform* platform = Engine::BrowserPlatform::Current()) platform->HandleVisibility(shown != 0);
+    if (Engine::BrowserPlatform* platform = Engine::BrowserPlatform::Current())
+        platform->HandleVisibility(shown != 0);
 }
 
 } // extern "C"

@@ -70,6 +70,7 @@ public:
 private:
     bool Frame(double timeMs);
     void FitCanvas();
+    void RestoreContext();
     int PointerFor(int browserPointerId, bool allocate);
 
     static BrowserPlatform* _current;
@@ -80,6 +81,7 @@ private:
     Runtime* _runtime = nullptr;
     FrameCallback _onFrame;
     double _lastFrameMs = -1.0;
+    bool _contextLost = false;
     double _cssWidth = 0.0;
     double _cssHeight = 0.0;
     double _stepMs = 0.0;

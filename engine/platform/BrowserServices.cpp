@@ -25,7 +25,8 @@ EM_JS(void, PageVibrate, (int milliseconds), {
 } // namespace
 
 void BrowserServices::Install() {
-    Analytics::SetListener([](const AnalyticsEvent& event) { PageAnalyticsLine(Analytics::JsonLine(event).c_str()); });
+    Analytics::SetListener(
+        [](const AnalyticsEvent& event) { PageAnalyticsLine(Analytics::JsonLine(event).c_str()); });
     // A success is one short buzz, a failure a longer one.
     Haptics::SetListener([](HapticPulse pulse) { PageVibrate(pulse == HapticPulse::Success ? 40 : 120); });
 }

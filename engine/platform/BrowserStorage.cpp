@@ -19,7 +19,7 @@ namespace {
 EM_JS(char*, LocalStorageRead, (const char* key), {
     try {
         const value = window.localStorage.getItem(UTF8ToString(key));
-        if (value === null) return 0;
+        if (value == = null) return 0;
         const size = lengthBytesUTF8(value) + 1;
         const text = _malloc(size);
         stringToUTF8(value, text, size);
@@ -54,7 +54,8 @@ bool ReadFile(const std::filesystem::path& path, std::string& text) {
 
 } // namespace
 
-BrowserStorage::BrowserStorage(std::string key, std::string path) : _key(std::move(key)), _path(std::move(path)) {}
+BrowserStorage::BrowserStorage(std::string key, std::string path)
+    : _key(std::move(key)), _path(std::move(path)) {}
 
 void BrowserStorage::Restore() {
     std::error_code error;
@@ -82,7 +83,8 @@ void BrowserStorage::Sync() {
         if (LocalStorageWrite(_key.c_str(), text.c_str()))
             _lastStored = text;
         else
-            Log::Warning("BrowserStorage: the browser refused to store the settings; they last for this page only.");
+            Log::Warning(
+                "BrowserStorage: the browser refused to store the settings; they last for this page only.");
     }
     // The store moves a corrupt file aside to "<file>.corrupt-<time>": keep the newest such text.
     std::error_code error;

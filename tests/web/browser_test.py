@@ -9,6 +9,7 @@ WebDriver, on an emulated phone with touch), and checks that
     the level's start and completion read back from the page;
   - after the next-level button and a reload, the stored level counter is kept;
   - the service worker's copy starts the game with the server stopped;
+  - corrupt stored settings are kept aside and the game starts;
   - spraying runs at a measured frame rate (reported, not checked: the machine varies).
 
 Prints one line per check and a summary of the figures; exits 1 on the first failure.
@@ -236,7 +237,7 @@ def main():
         with Session(**PHONE) as session:
             game = Game(session, base)
             try:
-                run(game, session, figures, pictures, server)
+                run(game, session, figures, pictures, server, args.build)
             except (Failure, WebDriverError) as error:
                 print("FAIL " + str(error), flush=True)
                 for entry in session.browser_log()[-25:]:
@@ -253,7 +254,16 @@ def main():
     return 0
 
 
-def run(game, session, figures, pictures, server):
+def download_size(build):
+    """Bytes of everything a first visit fetches, each file through gzip -9 as the server sends it."""
+    worker = (Path(build) / "sw.js").read_text()
+    files = json.loads(worker[worker.index("const FILES = ") + len("const FILES = "):].split(";", 1)[0])
+    files = ["index.html" if name == "./" else name for name in dict.fromkeys(files)] + ["sw.js"]
+    return sum((Path(build) / (name + ".gz")).stat().st_size for name in dict.fromkeys(files))
+
+
+def run(game, session, figures, pictures, server, build):
+    figures["first_visit_download_gzip_bytes"] = download_size(build)
     # The shop, as the golden test sees it: seed 2, the first chair level, one second in the shop.
     figures["first_visit_to_interactive_s"] = round(game.open("?seed=2&scene=ChairLevel1"), 3)
     interactive_ms = session.script("return window.velmora.interactiveMs")
@@ -313,6 +323,16 @@ def run(game, session, figures, pictures, server):
                      what="the page without a server")
     check(game.state()["scene"] == "ChairLevel2", "with the server stopped, a reload starts the game from "
                                                   "the offline copy")
+
+    # A corrupt stored value: kept aside under its own key, a warning, and the game starts afresh.
+    session.script("window.localStorage.setItem('velmora.settings', '{\"NumLevel\": tru')")
+    session.refresh()
+    session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60,
+                     what="the page with corrupt settings")
+    state = game.state()
+    aside = session.script("return window.localStorage.getItem('velmora.settings.corrupt')")
+    check(state["scene"] == "ChairLevel1" and state["settings"].get("NumLevel") == 1 and
+          aside == '{"NumLevel": tru', "corrupt stored settings are kept aside and the game starts from level 1")
 
 
 if __name__ == "__main__":

@@ -14,8 +14,8 @@ TEST(Random, IntegerRangesMatchTheDesktopLibrarysNumbersForEverySeed) {
     struct Case {
         int min, maxExclusive;
     };
-    const Case cases[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {-5, 5}, {7, 1000}, {0, 1 << 30},
-                          {-2147483647 - 1, 2147483647}};
+    const Case cases[] = {{0, 1},  {0, 2},    {0, 3},       {0, 4},
+                          {-5, 5}, {7, 1000}, {0, 1 << 30}, {-2147483647 - 1, 2147483647}};
     for (uint64_t seed : {0ull, 2ull, 7ull, 123456789ull}) {
         for (const Case& c : cases) {
             Random::Seed(seed);

@@ -10,6 +10,7 @@ WebDriver, on an emulated phone with touch), and checks that
   - after the next-level button and a reload, the stored level counter is kept;
   - the service worker's copy starts the game with the server stopped;
   - corrupt stored settings are kept aside and the game starts;
+  - a browser without WebGL 2 gets a plain message;
   - spraying runs at a measured frame rate (reported, not checked: the machine varies).
 
 Prints one line per check and a summary of the figures; exits 1 on the first failure.
@@ -219,6 +220,19 @@ class Game:
         return [json.loads(line) for line in self.s.script("return window.velmoraAnalytics || []")]
 
 
+def start_server(build, port):
+    server = subprocess.Popen([sys.executable, str(ROOT / "app" / "web" / "serve.py"), build, "--port", str(port)],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    server.stdout.readline()  # "served on ..."
+    return server
+
+
+def stop_server(server):
+    if server.poll() is None:
+        server.terminate()
+        server.wait(10)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=str(ROOT / "build" / "web"))
@@ -228,16 +242,13 @@ def main():
     pictures = Path(args.keep_pictures or tempfile.mkdtemp(prefix="velmora-web-"))
     pictures.mkdir(parents=True, exist_ok=True)
     port = free_port()
-    server = subprocess.Popen([sys.executable, str(ROOT / "app" / "web" / "serve.py"), args.build,
-                               "--port", str(port)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    base = f"http://127.0.0.1:{port}/"
     figures = {}
+    server = start_server(args.build, port)
     try:
-        server.stdout.readline()  # "served on ..."
-        base = f"http://127.0.0.1:{port}/"
         with Session(**PHONE) as session:
-            game = Game(session, base)
             try:
-                run(game, session, figures, pictures, server, args.build)
+                run(Game(session, base), session, figures, pictures, server, args.build)
             except (Failure, WebDriverError) as error:
                 print("FAIL " + str(error), flush=True)
                 for entry in session.browser_log()[-25:]:
@@ -246,10 +257,20 @@ def main():
                 session_picture.write_bytes(session.screenshot_png())
                 print(f"     the page as it was: {session_picture}")
                 return 1
+        stop_server(server)
+
+        # A browser without WebGL 2 gets a plain message, not a blank page.
+        server = start_server(args.build, port)
+        with Session(**PHONE, extra_args=["--disable-webgl2"]) as session:
+            session.navigate(base)
+            text = session.wait_for("const m = document.getElementById('message').textContent;"
+                                    "return m.includes('WebGL') ? m : null", timeout=20, what="the message")
+            check("needs WebGL 2" in text, "without WebGL 2 the page says so")
+    except (Failure, WebDriverError) as error:
+        print("FAIL " + str(error), flush=True)
+        return 1
     finally:
-        if server.poll() is None:
-            server.terminate()
-            server.wait(10)
+        stop_server(server)
     print("figures " + json.dumps(figures), flush=True)
     return 0
 
@@ -316,8 +337,7 @@ def run(game, session, figures, pictures, server, build):
     # Visited once, the game starts without a network: the service worker serves its copy.
     session.wait_for("return navigator.serviceWorker && navigator.serviceWorker.controller !== null",
                      timeout=30, what="the service worker to take the page")
-    server.terminate()
-    server.wait(10)
+    stop_server(server)
     session.refresh()
     session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60,
                      what="the page without a server")

@@ -31,7 +31,7 @@ class WebDriverError(RuntimeError):
 
 
 class Session:
-    def __init__(self, width=360, height=640, pixel_ratio=1.5, mobile=True):
+    def __init__(self, width=360, height=640, pixel_ratio=1.5, mobile=True, extra_args=()):
         self.browser, driver = find_browser()
         if not self.browser or not driver:
             raise WebDriverError("no chromium or chromedriver found (set VELMORA_CHROMIUM / VELMORA_CHROMEDRIVER)")
@@ -47,7 +47,7 @@ class Session:
             "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
             "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
             f"--user-data-dir={self.profile}",
-        ]
+        ] + list(extra_args)
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium does not start as root without it
         options = {"binary": self.browser, "args": args}

@@ -40,9 +40,11 @@ struct Game {
 
 Game* TheGame = nullptr;
 
+// JavaScript: clang-format would take it for C++.
+// clang-format off
 EM_JS(char*, PageQueryParameter, (const char* name), {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
-    if (value == = null) return 0;
+    if (value === null) return 0;
     const size = lengthBytesUTF8(value) + 1;
     const text = _malloc(size);
     stringToUTF8(value, text, size);
@@ -56,6 +58,7 @@ EM_JS(void, PageReportProgress, (const char* what), {
 EM_JS(void, PageShowFailure, (const char* message), {
     if (window.velmoraPage) window.velmoraPage.fail(UTF8ToString(message));
 });
+// clang-format on
 
 std::string QueryParameter(const char* name) {
     char* value = PageQueryParameter(name);

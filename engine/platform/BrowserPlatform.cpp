@@ -17,42 +17,32 @@ namespace Engine {
 namespace {
 
 // The page's script forwards its pointer and visibility events here (see app/web/index.html).
+// JavaScript: clang-format would take it for C++.
+// clang-format off
 EM_JS(void, InstallPageInput, (const char* selector), {
     const canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return;
-    const send = (action, event) = > {
+    const send = (action, event) => {
         const rect = canvas.getBoundingClientRect();
-        Module._BrowserPlatformPointer(action, event.pointerId, event.pointerType == = 'mouse' ? 1 : 0,
+        Module._BrowserPlatformPointer(action, event.pointerId, event.pointerType === 'mouse' ? 1 : 0,
                                        event.clientX - rect.left, event.clientY - rect.top);
     };
-    canvas.addEventListener(
-        'pointerdown', (event) = > {
-            if (event.pointerType == = 'mouse' && event.button != = 0) return;
-            // Moves and the release keep coming here even when the finger leaves the canvas.
-            try {
-                canvas.setPointerCapture(event.pointerId);
-            } catch (e) {
-            }
-            send(0, event);
-            event.preventDefault();
-        });
-    canvas.addEventListener(
-        'pointermove', (event) = > {
-            send(1, event);
-            event.preventDefault();
-        });
-    canvas.addEventListener(
-        'pointerup', (event) = > {
-            send(2, event);
-            event.preventDefault();
-        });
-    canvas.addEventListener('pointercancel', (event) = > send(3, event));
+    canvas.addEventListener('pointerdown', (event) => {
+        if (event.pointerType === 'mouse' && event.button !== 0) return;
+        // Moves and the release keep coming here even when the finger leaves the canvas.
+        try { canvas.setPointerCapture(event.pointerId); } catch (e) {}
+        send(0, event);
+        event.preventDefault();
+    });
+    canvas.addEventListener('pointermove', (event) => { send(1, event); event.preventDefault(); });
+    canvas.addEventListener('pointerup', (event) => { send(2, event); event.preventDefault(); });
+    canvas.addEventListener('pointercancel', (event) => send(3, event));
     // No long-press menu, no selection, no gesture zoom over the game.
-    canvas.addEventListener('contextmenu', (event) = > event.preventDefault());
-    for (const name of['touchstart', 'touchmove', 'touchend', 'gesturestart'])
-        canvas.addEventListener(name, (event) = > event.preventDefault(), {passive : false});
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    for (const name of ['touchstart', 'touchmove', 'touchend', 'gesturestart'])
+        canvas.addEventListener(name, (event) => event.preventDefault(), {passive: false});
     document.addEventListener('visibilitychange',
-                              () = > Module._BrowserPlatformVisibility(document.hidden ? 0 : 1));
+                              () => Module._BrowserPlatformVisibility(document.hidden ? 0 : 1));
 });
 
 EM_JS(double, CanvasCssWidth, (const char* selector), {
@@ -66,6 +56,7 @@ EM_JS(double, CanvasCssHeight, (const char* selector), {
 });
 
 EM_JS(int, PageIsHidden, (), { return document.hidden ? 1 : 0; });
+// clang-format on
 
 } // namespace
 

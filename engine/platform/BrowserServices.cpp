@@ -9,6 +9,8 @@ namespace Engine {
 
 namespace {
 
+// JavaScript: clang-format would take it for C++.
+// clang-format off
 EM_JS(void, PageAnalyticsLine, (const char* line), {
     const text = UTF8ToString(line);
     (window.velmoraAnalytics = window.velmoraAnalytics || []).push(text);
@@ -21,6 +23,7 @@ EM_JS(void, PageVibrate, (int milliseconds), {
     } catch (e) {
     }
 });
+// clang-format on
 
 } // namespace
 

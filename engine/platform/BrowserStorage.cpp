@@ -16,10 +16,12 @@ namespace {
 
 // Local storage can be missing or refuse (private modes, a full quota): the game then plays on
 // with settings kept for this page only.
+// JavaScript: clang-format would take it for C++.
+// clang-format off
 EM_JS(char*, LocalStorageRead, (const char* key), {
     try {
         const value = window.localStorage.getItem(UTF8ToString(key));
-        if (value == = null) return 0;
+        if (value === null) return 0;
         const size = lengthBytesUTF8(value) + 1;
         const text = _malloc(size);
         stringToUTF8(value, text, size);
@@ -44,6 +46,7 @@ EM_JS(void, LocalStorageRemove, (const char* key), {
     } catch (e) {
     }
 });
+// clang-format on
 
 bool ReadFile(const std::filesystem::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);

@@ -40,6 +40,8 @@ public:
 
     /// Runs one frame whose real length is unscaledDelta seconds.
     void Step(double unscaledDelta);
+    /// True while Step runs: input reported now comes from the game's own code, not a platform.
+    bool InFrame() const { return _inFrame; }
     /// Runs frames of the same length.
     void Run(int frames, double unscaledDelta);
     /// Runs frames until this much game time has passed (at least one frame).
@@ -88,6 +90,7 @@ private:
     SceneBuilder _sceneBuilder;
     std::string _pendingScene;
     bool _hasPendingScene = false;
+    bool _inFrame = false;
     bool _firstLoadDone = false;
     bool _afterFirstLoadPending = false;
     std::vector<Ref<Object>> _destroyQueue;

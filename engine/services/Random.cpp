@@ -17,9 +17,10 @@ void Random::Seed(uint64_t seed) {
     Generator().seed(seed);
 }
 
-void Random::SeedFromClock() {
-    Generator().seed(
-        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+uint64_t Random::SeedFromClock() {
+    auto seed = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    Generator().seed(seed);
+    return seed;
 }
 
 int Random::Range(int min, int maxExclusive) {

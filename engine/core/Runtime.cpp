@@ -12,6 +12,11 @@
 namespace Engine {
 
 Runtime* Runtime::_current = nullptr;
+int Runtime::_reproducibleHolds = 0;
+
+void Runtime::HoldReproducible(bool hold) {
+    _reproducibleHolds = std::max(0, _reproducibleHolds + (hold ? 1 : -1));
+}
 
 namespace {
 std::vector<std::pair<StartupPhase, std::function<void()>>>& StartupHooks() {

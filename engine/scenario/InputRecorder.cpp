@@ -38,6 +38,7 @@ void InputRecorder::Begin(const RecordingHeader& header) {
         _active->End();
     }
     _active = this;
+    Runtime::HoldReproducible(true);
     _pending.clear();
     _frames = 0;
     _runLength = 0;
@@ -59,6 +60,7 @@ void InputRecorder::End() {
     }
     Write(line + "}");
     _active = nullptr;
+    Runtime::HoldReproducible(false);
 }
 
 bool InputRecorder::Accepting() {

@@ -13,6 +13,10 @@
 
 namespace Engine {
 
+InputReplay::~InputReplay() {
+    if (_holding) Runtime::HoldReproducible(false);
+}
+
 bool InputReplay::LoadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -120,6 +124,8 @@ bool InputReplay::Load(const std::string& text, const std::string& name) {
 }
 
 void InputReplay::Start() {
+    if (!_holding) Runtime::HoldReproducible(true);
+    _holding = true;
     Random::Seed(_header.seed);
     Settings::UseMemory();
     for (const auto& [key, value] : _header.settings)

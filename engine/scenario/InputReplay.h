@@ -25,6 +25,11 @@ public:
     /// Told of each input once it is handed on (a trace of the pointer, a window size change).
     using InputListener = std::function<void(const RecordedInput& input)>;
 
+    InputReplay() = default;
+    ~InputReplay();
+    InputReplay(const InputReplay&) = delete;
+    InputReplay& operator=(const InputReplay&) = delete;
+
     bool Load(const std::string& text, const std::string& name = "recording");
     bool LoadFile(const std::string& path);
     const std::vector<std::string>& Errors() const { return _errors; }
@@ -34,7 +39,8 @@ public:
     int64_t FrameCount() const { return _frameCount; }
     int64_t FramesPlayed() const { return _played; }
 
-    /// Seeds the random generator, puts the header's settings in a store in memory and warns when
+    /// Seeds the random generator, puts the header's settings in a store in memory, makes the
+    /// runtime reproducible (see Runtime::HoldReproducible) until the replay goes, and warns when
     /// the content differs from the recorded; call before the first frame.
     void Start();
     /// Hands on the next frame's input and runs it; false once every frame has run (the input
@@ -66,6 +72,7 @@ private:
     int64_t _usedOfNext = 0;
     int64_t _played = 0;
     bool _trailingHanded = false;
+    bool _holding = false;
     InputListener _listener;
 };
 

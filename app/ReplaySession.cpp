@@ -34,19 +34,23 @@ bool ReplaySession::WriteWindowFrame(Engine::DesktopPlatform& platform, const st
 int ReplaySession::Run(Engine::Runtime& runtime, Engine::Trace& trace, bool traced, bool watch,
                        const std::string& lastFrame) {
     const Engine::RecordingHeader& header = _replay.Header();
-    // A window's trace has each pointer event with what it was over; so has the replay's.
-    if (traced && header.source == "window") {
-        _replay.SetInputListener([&trace](const Engine::RecordedInput& input) {
-            if (!input.IsPointer()) return;
-            using Action = Engine::PointerReport::Action;
-            Action action = input.kind == Engine::RecordedInput::Kind::Down   ? Action::Down
-                            : input.kind == Engine::RecordedInput::Kind::Move ? Action::Move
-                                                                              : Action::Up;
-            trace.WritePointer(Engine::PointerReport::Of(action, input.pointer, input.point));
-        });
-    }
     int width = header.width > 0 ? header.width : 540;
     int height = header.height > 0 ? header.height : 960;
+    // A window's trace has each pointer event with what it was over; so has the replay's. The last
+    // picture is drawn at the size the window had last.
+    bool tracePointers = traced && header.source == "window";
+    _replay.SetInputListener([&trace, tracePointers, &width, &height](const Engine::RecordedInput& input) {
+        if (input.kind == Engine::RecordedInput::Kind::Size) {
+            width = input.width;
+            height = input.height;
+        }
+        if (!tracePointers || !input.IsPointer()) return;
+        using Action = Engine::PointerReport::Action;
+        Action action = input.kind == Engine::RecordedInput::Kind::Down   ? Action::Down
+                        : input.kind == Engine::RecordedInput::Kind::Move ? Action::Move
+                                                                          : Action::Up;
+        trace.WritePointer(Engine::PointerReport::Of(action, input.pointer, input.point));
+    });
     bool pictured = true;
     if (watch) {
         Engine::DesktopPlatform platform;

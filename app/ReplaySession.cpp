@@ -38,7 +38,7 @@ int ReplaySession::Run(Engine::Runtime& runtime, Engine::Trace& trace, bool trac
     int height = header.height > 0 ? header.height : 960;
     // A window's trace has each pointer event with what it was over; so has the replay's. The last
     // picture is drawn at the size the window had last.
-    bool tracePointers = traced && header.source == "window";
+    bool tracePointers = traced && (header.source == "window" || header.source == "browser");
     _replay.SetInputListener([&trace, tracePointers, &width, &height](const Engine::RecordedInput& input) {
         if (input.kind == Engine::RecordedInput::Kind::Size) {
             width = input.width;

@@ -149,6 +149,12 @@ int main(int argc, char** argv) {
     // A replay starts from its header: its seed, and its settings in memory.
     ReplaySession replay;
     if (!options.replay.empty() && !replay.Load(options.replay)) return 1;
+    if (replay.IsLoaded() && (options.hasSeed || !options.settingsPath.empty() || !options.scene.empty() ||
+                              !options.script.empty() || options.autoplay > 0 || !options.record.empty()))
+        std::fputs(
+            "velmora: a replay plays the recording's own seed, settings and input; --seed, --settings, "
+            "--scene, --script, --autoplay and --record are ignored\n",
+            stderr);
     uint64_t seed = options.hasSeed ? options.seed : 0;
     if (!replay.IsLoaded()) {
         if (options.hasSeed)

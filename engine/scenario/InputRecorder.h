@@ -46,6 +46,9 @@ public:
     void Begin(const RecordingHeader& header);
     /// Writes what is held back and the end line, and stops recording. Begin again starts anew.
     void End();
+    /// Writes the quiet frames held back, so the sinks hold every frame run so far (a download
+    /// in the middle of a run: it replays as a run cut short).
+    void Flush() { FlushRun(); }
     bool IsRecording() const { return _active == this; }
     /// Frames recorded since Begin.
     int64_t Frames() const { return _frames; }

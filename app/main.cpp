@@ -1,7 +1,9 @@
 // The game's executable. Headless it runs frames of the boot scene from content/game.json, a
 // scenario script, or the bot; --window plays in a desktop window; --validate-content checks every
-// content file and exits.
+// content file and exits. Any run can be recorded (--record) and replayed (--replay).
 #include "Autoplay/AutoPlayer.h"
+#include "ReplaySession.h"
+#include "RunRecording.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
@@ -35,6 +37,9 @@ struct Options {
     std::string script;
     std::string trace;
     std::string screenshots;
+    std::string record;
+    std::string replay;
+    std::string lastFrame;
     bool validateContent = false;
     bool window = false;
     int autoplay = 0;
@@ -43,10 +48,14 @@ struct Options {
 const char* Usage =
     "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
     "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS [--screenshots DIR]]\n"
+    "               [--autoplay LEVELS [--screenshots DIR]] [--record FILE] [--replay FILE]\n"
+    "               [--last-frame FILE]\n"
     "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
     "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
-    "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n";
+    "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n"
+    "  --record     write the run's seed, settings, time steps and input to FILE\n"
+    "  --replay     play a recorded run again (headless, or with --window in a window)\n"
+    "  --last-frame a PNG of the run's last frame at its end\n";
 
 bool ParseNumber(const char* text, double& out) {
     char* end = nullptr;
@@ -88,15 +97,19 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 options.seed = static_cast<uint64_t>(number);
             }
         } else if (arg == "--settings" || arg == "--content" || arg == "--scene" || arg == "--script" ||
-                   arg == "--trace" || arg == "--screenshots") {
+                   arg == "--trace" || arg == "--screenshots" || arg == "--record" || arg == "--replay" ||
+                   arg == "--last-frame") {
             const char* value = next();
             if (!value) return false;
-            std::string* target = arg == "--settings"  ? &options.settingsPath
-                                  : arg == "--content" ? &options.contentPath
-                                  : arg == "--scene"   ? &options.scene
-                                  : arg == "--script"  ? &options.script
-                                  : arg == "--trace"   ? &options.trace
-                                                       : &options.screenshots;
+            std::string* target = arg == "--settings"     ? &options.settingsPath
+                                  : arg == "--content"    ? &options.contentPath
+                                  : arg == "--scene"      ? &options.scene
+                                  : arg == "--script"     ? &options.script
+                                  : arg == "--trace"      ? &options.trace
+                                  : arg == "--record"     ? &options.record
+                                  : arg == "--replay"     ? &options.replay
+                                  : arg == "--last-frame" ? &options.lastFrame
+                                                          : &options.screenshots;
             *target = value;
         } else {
             std::fprintf(stderr, "velmora: unknown option %s\n%s", argv[i], Usage);
@@ -133,9 +146,25 @@ int main(int argc, char** argv) {
         return problems.empty() ? 0 : 1;
     }
 
-    if (options.hasSeed) Engine::Random::Seed(options.seed);
-    Engine::Settings::Open(options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora")
-                                                        : options.settingsPath);
+    // A replay starts from its header: its seed, and its settings in memory.
+    ReplaySession replay;
+    if (!options.replay.empty() && !replay.Load(options.replay)) return 1;
+    if (replay.IsLoaded() && (options.hasSeed || !options.settingsPath.empty() || !options.scene.empty() ||
+                              !options.script.empty() || options.autoplay > 0 || !options.record.empty()))
+        std::fputs(
+            "velmora: a replay plays the recording's own seed, settings and input; --seed, --settings, "
+            "--scene, --script, --autoplay and --record are ignored\n",
+            stderr);
+    uint64_t seed = options.hasSeed ? options.seed : 0;
+    if (!replay.IsLoaded()) {
+        if (options.hasSeed)
+            Engine::Random::Seed(seed);
+        else
+            seed = Engine::Random::SeedFromClock();
+    }
+    std::string settingsPath =
+        options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora") : options.settingsPath;
+    if (!replay.IsLoaded()) Engine::Settings::Open(settingsPath);
     Engine::SceneCatalog catalog;
     if (!catalog.Load()) return 1;
 
@@ -143,32 +172,50 @@ int main(int argc, char** argv) {
     catalog.Attach(runtime);
     Engine::Trace trace(runtime);
     if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
+    if (replay.IsLoaded())
+        return replay.Run(runtime, trace, !options.trace.empty(), options.window, options.lastFrame);
+
+    Engine::DesktopPlatform platform;
+    if (options.window && !platform.Start()) {
+        std::fputs("velmora: no window could be opened; run without --window to play headless\n", stderr);
+        return 1;
+    }
+    // The desktop game always keeps its last run beside the settings.
+    RunRecording recording;
+    if ((options.window || !options.record.empty()) &&
+        !recording.Start(options.record, options.window ? RunRecording::FolderOf(settingsPath) : "",
+                         Engine::RecordingHeader::Capture("Velmora " VELMORA_VERSION,
+                                                          options.window            ? "window"
+                                                          : options.autoplay > 0    ? "autoplay"
+                                                          : !options.script.empty() ? "script"
+                                                                                    : "frames",
+                                                          seed,
+                                                          options.window ? platform.DrawableWidth() : 540,
+                                                          options.window ? platform.DrawableHeight() : 960)))
+        return 1;
     runtime.LoadScene(options.scene.empty() ? catalog.BootScene() : options.scene);
 
     if (options.window) {
-        Engine::DesktopPlatform platform;
-        if (!platform.Start()) {
-            std::fputs("velmora: no window could be opened; run without --window to play headless\n", stderr);
-            return 1;
-        }
         // A traced session records the pointer too, with what each press and release was over, so
         // a game played from outside can be checked against what it hit.
-        if (!options.trace.empty()) {
-            platform.SetPointerListener([&trace](const Engine::PointerReport& report) {
-                nlohmann::json entry{{"action", Engine::PointerReport::ActionName(report.action)},
-                                     {"pointer", report.pointer},
-                                     {"x", report.point.x},
-                                     {"y", report.point.y}};
-                if (report.action != Engine::PointerReport::Action::Move) entry["over"] = report.over;
-                trace.Write("pointer", std::move(entry));
-            });
-        }
+        if (!options.trace.empty())
+            platform.SetPointerListener(
+                [&trace](const Engine::PointerReport& report) { trace.WritePointer(report); });
         platform.Run(runtime);
+        recording.Finish();
+        if (!options.lastFrame.empty() && !ReplaySession::WriteWindowFrame(platform, options.lastFrame))
+            return 1;
         return 0;
     }
 
+    Engine::HeadlessPlatform lastScreen;
+    auto finish = [&](int code) {
+        recording.Finish();
+        if (!options.lastFrame.empty() && !WriteScreenshot(lastScreen, options.lastFrame)) return 1;
+        return code;
+    };
     if (options.autoplay > 0) {
-        Autoplay::AutoPlayer player(runtime, options.dt);
+        Autoplay::AutoPlayer player(runtime, options.dt, seed);
         Engine::HeadlessPlatform screen;
         if (!options.screenshots.empty()) {
             std::error_code error;
@@ -196,23 +243,24 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             stuck += result.finished ? 0 : 1;
         }
-        return stuck == 0 && Engine::Log::Count(Engine::LogLevel::Error) == 0 ? 0 : 1;
+        return finish(stuck == 0 && Engine::Log::Count(Engine::LogLevel::Error) == 0 ? 0 : 1);
     }
 
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
         Engine::HeadlessPlatform screen;
-        runner.SetScreenshotHandler([&screen](const std::string& path) { return WriteScreenshot(screen, path); });
+        runner.SetScreenshotHandler(
+            [&screen](const std::string& path) { return WriteScreenshot(screen, path); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
         bool ok = runner.LoadFile(options.script) && runner.Run();
         for (const std::string& error : runner.Errors())
             std::fprintf(stderr, "%s\n", error.c_str());
-        return ok ? 0 : 1;
+        return finish(ok ? 0 : 1);
     }
     runtime.Run(options.frames, options.dt);
 
     Engine::Log::Info("velmora: " + std::to_string(options.frames) + " frames of \"" +
                       runtime.ActiveSceneName() + "\", " + std::to_string(Engine::Time::Now()).substr(0, 5) +
                       " s of game time");
-    return Engine::Log::Count(Engine::LogLevel::Error) == 0 ? 0 : 1;
+    return finish(Engine::Log::Count(Engine::LogLevel::Error) == 0 ? 0 : 1);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/scenario/InputRecorder.h"
 #include "engine/services/Log.h"
 #include "engine/services/Social.h"
 
@@ -11,6 +12,11 @@
 namespace Engine {
 
 Runtime* Runtime::_current = nullptr;
+int Runtime::_reproducibleHolds = 0;
+
+void Runtime::HoldReproducible(bool hold) {
+    _reproducibleHolds = std::max(0, _reproducibleHolds + (hold ? 1 : -1));
+}
 
 namespace {
 std::vector<std::pair<StartupPhase, std::function<void()>>>& StartupHooks() {
@@ -85,6 +91,13 @@ void Runtime::RunHooks(FramePhase phase) {
 void Runtime::Step(double unscaledDelta) {
     if (_current != this) _current = this;
     unscaledDelta = std::max(0.0, unscaledDelta);
+    InputRecorder::FrameStep(unscaledDelta);
+    // Cleared on every way out, so input after a failed frame is still the platform's.
+    struct InFrameFlag {
+        bool& flag;
+        explicit InFrameFlag(bool& f) : flag(f) { flag = true; }
+        ~InFrameFlag() { flag = false; }
+    } inFrame(_inFrame);
     _clock.frame++;
     _clock.unscaledDelta = unscaledDelta;
     _clock.unscaledNow += unscaledDelta;
@@ -173,6 +186,7 @@ void Runtime::EndOfFrame() {
 }
 
 void Runtime::LoadScene(const std::string& name) {
+    InputRecorder::SceneRequest(name);
     if (!_firstLoadDone) {
         _firstLoadDone = true;
         RunStartupHooks(StartupPhase::BeforeFirstSceneLoad);

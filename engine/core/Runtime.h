@@ -40,6 +40,12 @@ public:
 
     /// Runs one frame whose real length is unscaledDelta seconds.
     void Step(double unscaledDelta);
+    /// True while Step runs: input reported now comes from the game's own code, not a platform.
+    bool InFrame() const { return _inFrame; }
+    /// While a run is recorded or replayed (each holds a use), work the engine leaves to other
+    /// threads is finished by the next frame, so the run depends on its input and time steps only.
+    static void HoldReproducible(bool hold);
+    static bool IsReproducible() { return _reproducibleHolds > 0; }
     /// Runs frames of the same length.
     void Run(int frames, double unscaledDelta);
     /// Runs frames until this much game time has passed (at least one frame).
@@ -79,6 +85,7 @@ private:
     void RunStartupHooks(StartupPhase phase);
 
     static Runtime* _current;
+    static int _reproducibleHolds;
 
     Clock _clock;
     Lifecycle _lifecycle;
@@ -88,6 +95,7 @@ private:
     SceneBuilder _sceneBuilder;
     std::string _pendingScene;
     bool _hasPendingScene = false;
+    bool _inFrame = false;
     bool _firstLoadDone = false;
     bool _afterFirstLoadPending = false;
     std::vector<Ref<Object>> _destroyQueue;

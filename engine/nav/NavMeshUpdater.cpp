@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshUpdater.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/services/Log.h"
 
@@ -81,6 +82,9 @@ void NavMeshUpdater::Work(Request request) {
 }
 
 void NavMeshUpdater::Poll() {
+    // When the worker finishes depends on the machine; a reproducible run takes its result (and
+    // that of any request it took up) in the first poll, whatever the wait.
+    if (Runtime::IsReproducible() && _worker.joinable()) _worker.join();
     std::optional<Result> finished;
     std::vector<std::string> errors;
     {

@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/GlLibraries.h"
+#include "engine/scenario/InputRecorder.h"
 #include "engine/services/Log.h"
 #include "engine/services/Social.h"
 #include "engine/ui/EventSystem.h"
@@ -30,18 +31,6 @@ void SetGlAttributes() {
 }
 
 } // namespace
-
-const char* PointerReport::ActionName(Action action) {
-    switch (action) {
-    case Action::Down:
-        return "down";
-    case Action::Move:
-        return "move";
-    case Action::Up:
-        return "up";
-    }
-    return "";
-}
 
 DesktopPlatform::~DesktopPlatform() {
     Shutdown();
@@ -90,7 +79,8 @@ bool DesktopPlatform::Start(const DesktopOptions& options) {
     _refreshRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
                        ? mode.refresh_rate
                        : options.fallbackRefreshRate;
-    Social::SetGameShown((SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0);
+    if (_inputEnabled)
+        Social::SetGameShown((SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0);
     return true;
 }
 
@@ -165,17 +155,11 @@ void DesktopPlatform::Report(PointerReport::Action action, int pointer, Vector2 
         events->PointerUp(pointer, point);
         break;
     }
-    if (!_pointerListener) return;
-    PointerReport report{action, pointer, point, {}};
-    // What the player saw: the screen as the last frame left it.
-    if (action != PointerReport::Action::Move) {
-        if (SceneObject* over = events->RaycastUI(point)) report.over = over->Path();
-    }
-    _pointerListener(report);
+    if (_pointerListener) _pointerListener(PointerReport::Of(action, pointer, point));
 }
 
 void DesktopPlatform::HandleEvent(const SDL_Event& event) {
-    EventSystem* events = EventSystem::Current();
+    EventSystem* events = _inputEnabled ? EventSystem::Current() : nullptr;
     switch (event.type) {
     case SDL_QUIT:
         _quit = true;
@@ -187,22 +171,26 @@ void DesktopPlatform::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
-            Social::SetGameShown(false);
+            if (_inputEnabled) Social::SetGameShown(false);
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            Social::SetGameShown(true);
+            if (_inputEnabled) Social::SetGameShown(true);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The game sees reference pixels only, but a recording keeps the size to draw at.
+            if (_inputEnabled) InputRecorder::WindowSize(DrawableWidth(), DrawableHeight());
             break;
         default:
             break;
         }
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        Social::SetGameShown(false);
+        if (_inputEnabled) Social::SetGameShown(false);
         break;
     case SDL_APP_DIDENTERFOREGROUND:
-        Social::SetGameShown(true);
+        if (_inputEnabled) Social::SetGameShown(true);
         break;
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE) _quit = true;
@@ -296,22 +284,28 @@ void DesktopPlatform::Pace(uint64_t frameStart) {
     if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000.0));
 }
 
-int DesktopPlatform::Run(Runtime& runtime, const FrameCallback& onFrame) {
+int DesktopPlatform::Run(Runtime& runtime, const FrameCallback& onFrame, const FrameStepper& step) {
     int frames = 0;
     uint64_t last = SDL_GetPerformanceCounter();
     double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     // The first frame has no previous one to measure from; it takes one display period.
-    double delta = _refreshRate > 0.0 ? 1.0 / _refreshRate : 1.0 / 60.0;
+    // Steps are whole microseconds: short to record, and a replay feeds the very same number.
+    auto whole = [](double seconds) { return std::round(seconds * 1e6) / 1e6; };
+    double delta = whole(_refreshRate > 0.0 ? 1.0 / _refreshRate : 1.0 / 60.0);
     while (!_quit) {
         uint64_t frameStart = SDL_GetPerformanceCounter();
         if (!PumpEvents()) break;
-        runtime.Step(delta);
+        if (step) {
+            if (!step(runtime, delta)) break;
+        } else {
+            runtime.Step(delta);
+        }
         RenderFrame();
         ++frames;
         if (onFrame && !onFrame(delta)) break;
         Pace(frameStart);
         uint64_t now = SDL_GetPerformanceCounter();
-        delta = std::min(static_cast<double>(now - last) / frequency, MaxFrameSeconds);
+        delta = whole(std::min(static_cast<double>(now - last) / frequency, MaxFrameSeconds));
         last = now;
     }
     return frames;

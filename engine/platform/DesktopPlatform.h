@@ -9,6 +9,7 @@
 //
 // With SDL_VIDEODRIVER=offscreen the same code runs with no display at all. When no window can be
 // made Start logs why and returns false; when the window has no GL context it still runs, undrawn.
+#include "engine/platform/PointerReport.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Renderer.h"
@@ -25,19 +26,6 @@ namespace Engine {
 
 class Runtime;
 
-/// One pointer event as the platform hands it to the event system.
-struct PointerReport {
-    enum class Action { Down, Move, Up };
-    Action action = Action::Down;
-    int pointer = 0;
-    Vector2 point{0.0f}; // reference pixels
-    /// The path of the topmost screen element under a press or release, as the frame before saw
-    /// it; empty over no element, and for moves.
-    std::string over;
-
-    static const char* ActionName(Action action);
-};
-
 struct DesktopOptions {
     std::string title = "Velmora";
     int width = 540;
@@ -52,6 +40,9 @@ class DesktopPlatform {
 public:
     /// Called after each frame is drawn with that frame's length in seconds; false ends Run.
     using FrameCallback = std::function<bool(double deltaSeconds)>;
+    /// Runs one frame in place of the runtime's own step of the real time (a replay feeds its
+    /// recorded frames); false ends Run.
+    using FrameStepper = std::function<bool(Runtime& runtime, double realDelta)>;
 
     DesktopPlatform() = default;
     ~DesktopPlatform();
@@ -66,7 +57,7 @@ public:
     /// Frames until the window closes, RequestQuit, or the callback says stop: events, one runtime
     /// step of the real time elapsed (at most MaxFrameSeconds), the picture, the callback, pacing.
     /// Returns the number of frames run.
-    int Run(Runtime& runtime, const FrameCallback& onFrame = {});
+    int Run(Runtime& runtime, const FrameCallback& onFrame = {}, const FrameStepper& step = {});
     static constexpr double MaxFrameSeconds = 0.25;
 
     /// Handles every waiting event; false once the window was asked to close.
@@ -79,6 +70,9 @@ public:
         _pointerListener = std::move(listener);
     }
     bool QuitRequested() const { return _quit; }
+    /// Off, the window hands no pointer, visibility or size change to the game (a replay being
+    /// watched has its own); closing and Escape still end Run.
+    void SetInputEnabled(bool enabled) { _inputEnabled = enabled; }
 
     /// Draws the running scene and presents it.
     void RenderFrame();
@@ -108,6 +102,7 @@ private:
     bool _ownsVideo = false;
     bool _quit = false;
     bool _mouseDown = false;
+    bool _inputEnabled = true;
     double _refreshRate = 0.0;
     std::map<int64_t, int> _fingers; // SDL finger id to pointer id
     std::function<void(const PointerReport&)> _pointerListener;

@@ -51,6 +51,15 @@ void Trace::Write(const std::string& kind, nlohmann::json entry) {
     _writing = false;
 }
 
+void Trace::WritePointer(const PointerReport& report) {
+    nlohmann::json entry{{"action", PointerReport::ActionName(report.action)},
+                         {"pointer", report.pointer},
+                         {"x", report.point.x},
+                         {"y", report.point.y}};
+    if (report.action != PointerReport::Action::Move) entry["over"] = report.over;
+    Write("pointer", std::move(entry));
+}
+
 std::vector<nlohmann::json> Trace::OfKind(const std::string& kind) const {
     std::vector<nlohmann::json> matches;
     for (const nlohmann::json& entry : _entries) {

@@ -3,6 +3,7 @@
 // what scripts ask to inspect, each with its frame number and game time. Kept in memory and,
 // when a file is given, written as it happens.
 #include "engine/core/Event.h"
+#include "engine/platform/PointerReport.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,8 @@ public:
     bool Open(const std::string& path);
     /// Adds frame, time and kind to the entry and records it.
     void Write(const std::string& kind, nlohmann::json entry);
+    /// A pointer event handed to the game ("kind": "pointer"; "over" for presses and releases).
+    void WritePointer(const PointerReport& report);
     const std::vector<nlohmann::json>& Entries() const { return _entries; }
     /// Entries of one kind.
     std::vector<nlohmann::json> OfKind(const std::string& kind) const;

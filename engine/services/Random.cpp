@@ -1,14 +1,19 @@
 #include "engine/services/Random.h"
 
 #include <chrono>
-#include <cstdint>
 #include <random>
 
 namespace Engine {
 
 namespace {
-
-__extension__ using Wide = unsigned __int128; // both compilers have it; ISO C++ does not
+/// The high and low halves of a * b, without a 128-bit type (not every target has one).
+void Multiply(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+    uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32, bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+    uint64_t lowLow = aLow * bLow, highLow = aHigh * bLow, lowHigh = aLow * bHigh, highHigh = aHigh * bHigh;
+    uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFFu) + lowHigh;
+    low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
+    high = highHigh + (highLow >> 32) + (middle >> 32);
+}
 
 std::mt19937_64& Generator() {
     static std::mt19937_64 generator(
@@ -21,28 +26,27 @@ void Random::Seed(uint64_t seed) {
     Generator().seed(seed);
 }
 
-void Random::SeedFromClock() {
-    Generator().seed(
-        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+uint64_t Random::SeedFromClock() {
+    auto seed = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    Generator().seed(seed);
+    return seed;
 }
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
-    // The standard distributions differ between standard libraries, so a seed would give other
-    // numbers in the browser build than on the desktop. This is Lemire's multiply-and-reject
-    // reduction of one 64-bit draw, which is also what GCC's library does for this generator, so
-    // the numbers of a seed stay what they were.
-    const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
-    Wide product = static_cast<Wide>(Generator()()) * range;
-    uint64_t low = static_cast<uint64_t>(product);
+    // Lemire's nearly divisionless draw, written out rather than left to std::uniform_int_distribution,
+    // whose algorithm each standard library chooses: a run recorded in a browser must draw the
+    // same numbers from its seed when replayed on a desktop. (It is the algorithm GCC's library
+    // uses for a 64-bit generator, so seeds keep the numbers they gave before.)
+    uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - static_cast<int64_t>(min));
+    uint64_t high = 0, low = 0;
+    Multiply(Generator()(), range, high, low);
     if (low < range) {
-        const uint64_t threshold = (0 - range) % range;
-        while (low < threshold) {
-            product = static_cast<Wide>(Generator()()) * range;
-            low = static_cast<uint64_t>(product);
-        }
+        uint64_t threshold = (0 - range) % range;
+        while (low < threshold)
+            Multiply(Generator()(), range, high, low);
     }
-    return static_cast<int>(min + static_cast<int64_t>(product >> 64));
+    return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(high));
 }
 
 float Random::Range(float min, float max) {

@@ -7,8 +7,9 @@ namespace Engine {
 class Random {
 public:
     static void Seed(uint64_t seed);
-    /// Seeds from the clock (the default at start-up).
-    static void SeedFromClock();
+    /// Seeds from the clock (the default at start-up) and returns the seed, so a recording can
+    /// keep it.
+    static uint64_t SeedFromClock();
     /// An integer in [min, maxExclusive); min when the range is empty.
     static int Range(int min, int maxExclusive);
     /// A float in [min, max], both ends included.

@@ -1,5 +1,6 @@
 #include "engine/services/Social.h"
 
+#include "engine/scenario/InputRecorder.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 
@@ -99,6 +100,7 @@ void Social::SetFailInitialization(bool fail) {
 }
 
 void Social::SetGameShown(bool shown) {
+    InputRecorder::Visibility(shown);
     SocialState& state = State();
     if (state.gameShown == shown) return;
     state.gameShown = shown;

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/scenario/InputRecorder.h"
 #include "engine/services/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -146,6 +147,10 @@ void EventSystem::Queue(Action action, int pointerId, Vector2 point, const char*
                      " at a point that is not finite is ignored.");
         return;
     }
+    InputRecorder::Pointer(action == Action::Down   ? RecordedInput::Kind::Down
+                           : action == Action::Move ? RecordedInput::Kind::Move
+                                                    : RecordedInput::Kind::Up,
+                           pointerId, point);
     _queue.push_back(QueuedEvent{action, pointerId, point});
 }
 

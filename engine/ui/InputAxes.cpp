@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/math/Mathf.h"
+#include "engine/scenario/InputRecorder.h"
 #include "engine/services/Log.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RuntimeLocal.h"
@@ -49,7 +50,9 @@ void InputAxes::Set(std::string_view name, float value) {
         Log::Warning("InputAxes: no runtime is running; axis \"" + std::string(name) + "\" is not set.");
         return;
     }
-    state->values.insert_or_assign(std::string(name), Mathf::Clamp(value, -1.0f, 1.0f));
+    float clamped = Mathf::Clamp(value, -1.0f, 1.0f);
+    InputRecorder::Axis(name, clamped);
+    state->values.insert_or_assign(std::string(name), clamped);
 }
 
 void InputAxes::Clear() {

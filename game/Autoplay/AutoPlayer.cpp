@@ -13,7 +13,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scenario/ScenarioRunner.h"
-#include "engine/services/Random.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 
@@ -36,8 +35,8 @@ std::string LevelResult::Line(int level) const {
     return line;
 }
 
-AutoPlayer::AutoPlayer(Engine::Runtime& runtime, double frameSeconds)
-    : _runtime(runtime), _frameSeconds(frameSeconds) {}
+AutoPlayer::AutoPlayer(Engine::Runtime& runtime, double frameSeconds, uint64_t seed)
+    : _runtime(runtime), _frameSeconds(frameSeconds), _random(seed) {}
 
 void AutoPlayer::Frames(int count) {
     for (int i = 0; i < count; ++i)
@@ -134,8 +133,7 @@ void AutoPlayer::Shop(LevelResult& result) {
 void AutoPlayer::Paint(LevelResult& result) {
     Engine::SceneObject* swatches = Find(PaintingScreen + "/Swatches");
     if (swatches && swatches->ChildCount() > 0) {
-        Tap(*swatches->Child(
-            static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(swatches->ChildCount())))));
+        Tap(*swatches->Child(static_cast<size_t>(_random() % swatches->ChildCount())));
     }
     for (int pass = 0; pass < 4 && IsShown(PaintingScreen); ++pass) {
         bool ready = false;

@@ -1,11 +1,14 @@
 #pragma once
 // A bot that plays chair levels through the same pointer input a person gives: it starts the
 // level, confirms the order, buys the cheapest affordable detail of every group it can, sprays
-// each painting pass until the next-part button shows, finishes, and presses next level. With a
-// seeded random generator a run repeats exactly.
+// each painting pass until the next-part button shows, finishes, and presses next level. The
+// bot's own choices come from a generator of its own, seeded here: drawing from the game's would
+// shift every later draw of the game, and a replay, which has no bot, would draw differently.
 #include "engine/math/Vector.h"
 
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,7 @@ struct LevelResult {
 
 class AutoPlayer {
 public:
-    AutoPlayer(Engine::Runtime& runtime, double frameSeconds = 1.0 / 30.0);
+    AutoPlayer(Engine::Runtime& runtime, double frameSeconds = 1.0 / 30.0, uint64_t seed = 1);
 
     /// Plays the level that is loaded (or loading) to its verdict and presses next level.
     LevelResult PlayLevel();
@@ -56,6 +59,7 @@ private:
     Engine::Runtime& _runtime;
     double _frameSeconds;
     MomentHandler _onMoment;
+    std::mt19937_64 _random;
 };
 
 } // namespace Autoplay

@@ -2,10 +2,12 @@
 // input the server makes through its test extension (xdotool), as a player's would come. The first chair
 // level is played from the menu to the win panel. Every wait polls the trace the game writes, which records
 // each press and release with the screen element it was over; nothing waits on a guessed time alone.
+// Three levels played so with --record replay headless to the same trace and last picture.
 //
 // Needs Xvfb and xdotool (scripts/setup.sh installs them) and the velmora executable built next to
 // this test; skipped without them.
 #include "engine/render/Letterbox.h"
+#include "engine/render/PixelBuffer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -39,6 +41,8 @@ using Engine::Vector2;
 
 /// The whole test, server start to game exit, stays within this however slow the machine is.
 constexpr double BudgetSeconds = 50.0;
+/// Three levels take longer.
+constexpr double ThreeLevelBudgetSeconds = 100.0;
 
 std::string FindOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -250,7 +254,7 @@ protected:
     }
 
     double Remaining() const {
-        return BudgetSeconds - std::chrono::duration<double>(Clock::now() - _begin).count();
+        return _budget - std::chrono::duration<double>(Clock::now() - _begin).count();
     }
     double Bounded(double seconds) const { return std::max(0.0, std::min(seconds, Remaining())); }
 
@@ -307,7 +311,7 @@ protected:
     }
 
     /// The game in its window, traced; true once the window is found and the level has loaded.
-    ::testing::AssertionResult StartGame() {
+    ::testing::AssertionResult StartGame(const std::vector<std::string>& extra = {}) {
         _trace = _dir / "trace.jsonl";
         // LeakSanitizer would fail the exit over one buffer the D-Bus library keeps for the process
         // (SDL reaches it for input methods and never shuts it down); nothing else is let pass.
@@ -320,10 +324,14 @@ protected:
             {{"DISPLAY", _display}, {"SDL_VIDEODRIVER", "x11"}, {"LSAN_OPTIONS", lsanOptions}});
         std::string source =
             std::getenv("VELMORA_SOURCE_DIR") ? std::getenv("VELMORA_SOURCE_DIR") : VELMORA_SOURCE_DIR;
-        if (!_game.Start({_velmora.string(), "--window", "--scene", "ChairLevel1", "--seed", "2", "--content",
-                          source + "/content", "--settings", (_dir / "settings.json").string(), "--trace",
-                          _trace.string()},
-                         env, _dir / "game.log"))
+        std::vector<std::string> argv{_velmora.string(), "--window",
+                                      "--scene",         "ChairLevel1",
+                                      "--seed",          "2",
+                                      "--content",       source + "/content",
+                                      "--settings",      (_dir / "settings.json").string(),
+                                      "--trace",         _trace.string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        if (!_game.Start(argv, env, _dir / "game.log"))
             return ::testing::AssertionFailure() << "cannot start " << _velmora;
 
         std::string found;
@@ -456,6 +464,21 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /// Taps the menu's title, where nothing answers, until the menu takes input: the window may
+    /// show, or the next level load, before the menu's first frame has run.
+    ::testing::AssertionResult WaitForMenu() {
+        for (;;) {
+            size_t before = PressesAndReleases(ReadTrace(_trace)).size();
+            if (auto tapped = Tap(MenuTitle, ""); !tapped) return tapped;
+            auto onMenu = CheckPress(before, MenuTitle, "Canvas/Menu");
+            if (onMenu) return onMenu;
+            if (Remaining() < 20.0)
+                return ::testing::AssertionFailure() << "the menu did not come up: " << onMenu.message();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    double _budget = BudgetSeconds;
     Clock::time_point _begin;
     std::string _xvfbPath, _xdotoolPath, _display, _window;
     fs::path _velmora, _dir, _trace;
@@ -578,5 +601,116 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     for (const Json& entry : OfKind(trace, "log"))
         if (entry["level"] == "error") errors += entry.dump() + "\n";
     EXPECT_TRUE(errors.empty()) << errors;
-    RecordProperty("seconds", std::to_string(BudgetSeconds - Remaining()));
+    RecordProperty("seconds", std::to_string(_budget - Remaining()));
+}
+
+namespace {
+
+/// The trace without what the platforms say of themselves (the renderer they found, vsync): a
+/// window and a headless replay differ there and nowhere else.
+std::vector<std::string> GameLines(const std::vector<Json>& trace) {
+    std::vector<std::string> lines;
+    for (const Json& entry : trace) {
+        std::string text = entry.value("text", "");
+        if (entry.value("kind", "") == "log" &&
+            (StartsWith(text, "Renderer:") || StartsWith(text, "DesktopPlatform:") ||
+             StartsWith(text, "HeadlessPlatform:")))
+            continue;
+        lines.push_back(entry.dump());
+    }
+    return lines;
+}
+
+/// Pixels whose channels differ by more than a little.
+size_t DifferingPixels(const Engine::PixelBuffer& a, const Engine::PixelBuffer& b) {
+    size_t differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            auto p = a.At(x, y), q = b.At(x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(p[c] - q[c]) > 8) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    return differing;
+}
+
+} // namespace
+
+TEST_F(WindowPlay, ThreeLevelsPlayedInTheWindowReplayHeadlessToTheSameTraceAndPicture) {
+    _budget = ThreeLevelBudgetSeconds;
+    fs::path recording = _dir / "recording.jsonl";
+    fs::path windowFrame = _dir / "window-last.png";
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(StartGame({"--record", recording.string(), "--last-frame", windowFrame.string()}));
+
+    for (size_t level = 0; level < 3; ++level) {
+        ASSERT_TRUE(WaitForMenu()) << "level " << level + 1;
+        ASSERT_TRUE(Tap(StartButton, "Canvas/Menu/StartButton"));
+        ASSERT_TRUE(WaitFor("the level's start", [level](const std::vector<Json>& trace) {
+            return OfKind(trace, "analytics").size() >= 2 * level + 1;
+        }));
+        ASSERT_TRUE(Tap(ConfirmButton, "GUI/Screens/OrderScreen/ConfirmButton"));
+        ASSERT_TRUE(Tap(ShopNextButton, "GUI/Screens/ShopScreen/NextButton"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the camera turns to the chair
+        ASSERT_TRUE(Tap(BlueSwatch, "GUI/Screens/PaintingScreen/Swatches/Swatch1"));
+        ASSERT_TRUE(Drag(DragAreaCentre, {450, -40}, 10, "GUI/Screens/PaintingScreen/DragArea"));
+        ASSERT_TRUE(Tap(NextStageButton, "GUI/Screens/PaintingScreen/NextStageButton"));
+        ASSERT_TRUE(WaitFor("the win or loss panel", [level](const std::vector<Json>& trace) {
+            return LogCount(trace, "Level Win") + LogCount(trace, "Level Lost") > level;
+        }));
+        ASSERT_TRUE(Tap(WinNextButton, "Canvas/"));
+        ASSERT_TRUE(WaitFor("the next level", [level](const std::vector<Json>& trace) {
+            return OfKind(trace, "scene").size() >= level + 2;
+        }));
+    }
+    ASSERT_TRUE(Xdo({"mousemove", "--window", _window, "10", "10", "key", "Escape"}));
+    ASSERT_TRUE(_game.Wait(Bounded(15.0))) << "Escape did not close the game\n" << GameLog();
+    ASSERT_TRUE(WIFEXITED(_game.Status()) && WEXITSTATUS(_game.Status()) == 0)
+        << DescribeStatus(_game.Status()) << "\n"
+        << GameLog();
+    _xvfb.Terminate(5.0);
+
+    // The desktop game kept the same recording beside its settings.
+    std::ifstream recorded(recording), kept(_dir / "last-run.jsonl");
+    std::string recordedText((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+    std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(keptText, recordedText);
+    ASSERT_NE(recordedText.find("{\"end\":true"), std::string::npos) << Tail(recording);
+
+    // Headless, no display: the same lines, frame for frame, and the same last picture.
+    fs::path replayTrace = _dir / "replay-trace.jsonl";
+    fs::path replayFrame = _dir / "replay-last.png";
+    std::string source =
+        std::getenv("VELMORA_SOURCE_DIR") ? std::getenv("VELMORA_SOURCE_DIR") : VELMORA_SOURCE_DIR;
+    Child replay;
+    ASSERT_TRUE(
+        replay.Start({_velmora.string(), "--replay", recording.string(), "--content", source + "/content",
+                      "--trace", replayTrace.string(), "--last-frame", replayFrame.string()},
+                     EnvironmentWith({}), _dir / "replay.log"));
+    ASSERT_TRUE(replay.Wait(Bounded(30.0))) << Tail(_dir / "replay.log");
+    ASSERT_TRUE(WIFEXITED(replay.Status()) && WEXITSTATUS(replay.Status()) == 0)
+        << DescribeStatus(replay.Status()) << "\n"
+        << Tail(_dir / "replay.log");
+
+    std::vector<std::string> played = GameLines(ReadTrace(_trace));
+    std::vector<std::string> replayed = GameLines(ReadTrace(replayTrace));
+    EXPECT_EQ(OfKind(ReadTrace(_trace), "scene").size(), 4u);
+    EXPECT_GT(OfKind(ReadTrace(_trace), "pointer").size(), 50u);
+    ASSERT_EQ(replayed.size(), played.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(replayed[i], played[i]) << "line " << i + 1 << " of the game's trace";
+
+    Engine::PixelBuffer window = Engine::PixelBuffer::LoadPng(windowFrame.string());
+    Engine::PixelBuffer headless = Engine::PixelBuffer::LoadPng(replayFrame.string());
+    ASSERT_FALSE(window.IsEmpty());
+    ASSERT_EQ(headless.Width(), window.Width());
+    ASSERT_EQ(headless.Height(), window.Height());
+    // The same software rasteriser draws both; a few edge pixels may still be shaded apart.
+    EXPECT_LE(DifferingPixels(window, headless),
+              static_cast<size_t>(window.Width() * window.Height() / 1000));
+    RecordProperty("recording bytes", std::to_string(recordedText.size()));
+    RecordProperty("seconds", std::to_string(_budget - Remaining()));
 }

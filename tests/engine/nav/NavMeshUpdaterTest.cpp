@@ -1,4 +1,5 @@
 #include "engine/nav/NavMeshUpdater.h"
+#include "engine/core/Runtime.h"
 #include "engine/services/Log.h"
 
 #include "engine/nav/NavTestHelpers.h"
@@ -91,6 +92,20 @@ TEST_F(NavMeshUpdaterTest, BurstOfRequestsEndsOnTheLatest) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     updater.Poll();
     EXPECT_EQ(updater.SwapCount(), swaps);
+}
+
+TEST_F(NavMeshUpdaterTest, AReproducibleRunTakesTheRebuildInTheFirstPollHoweverLongItTakes) {
+    Runtime::HoldReproducible(true);
+    NavMeshUpdater updater;
+    ASSERT_TRUE(updater.BuildNow(FloorWithWallAt(WallNorth), {}));
+    // Two requests: the second waits for the first, and still the first poll has the latest.
+    updater.UpdateAsync(FloorWithWallAt(WallNorth), {});
+    updater.UpdateAsync(FloorWithWallAt(WallSouth), {});
+    updater.Poll();
+    Runtime::HoldReproducible(false);
+    EXPECT_FALSE(updater.IsUpdating());
+    EXPECT_EQ(updater.SwapCount(), 1);
+    EXPECT_TRUE(GoesRoundNorth(updater.Current()->FindPath(Start, End)));
 }
 
 TEST_F(NavMeshUpdaterTest, BuildNowSupersedesRequestsStillInFlight) {

@@ -1,11 +1,13 @@
 #include "RenderFixture.h"
 
 #include "engine/platform/DesktopPlatform.h"
+#include "engine/scenario/InputRecorder.h"
 #include "engine/services/Social.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 
 #include <SDL2/SDL.h>
+#include <cmath>
 #include <cstdlib>
 
 using namespace Engine;
@@ -240,3 +242,35 @@ TEST_F(RenderDesktop, DrawsTheLetterboxedFrameIntoTheWindow) {
 }
 
 } // namespace
+
+TEST_F(RenderDesktop, AWindowsRunIsRecordedInWholeMicrosecondsAndAWatchedReplayTakesNoWindowInput) {
+    Open(540, 960);
+    std::vector<std::string> lines;
+    InputRecorder recorder;
+    recorder.AddSink([&lines](const std::string& line) { lines.push_back(line); });
+    recorder.Begin(
+        RecordingHeader::Capture("Test", "window", 1, platform.DrawableWidth(), platform.DrawableHeight()));
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 270, 480));
+    int frames = 0;
+    platform.Run(*runtime, [&frames](double) { return ++frames < 4; });
+    platform.HandleEvent(Window(SDL_WINDOWEVENT_HIDDEN));
+    recorder.End();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("\"in\":[[\"down\",0,540,960]"), std::string::npos) << lines[1];
+    EXPECT_NE(lines.back().find("[\"visible\",false]"), std::string::npos) << lines.back();
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        double step = nlohmann::json::parse(lines[i])["dt"].get<double>();
+        EXPECT_EQ(step, std::round(step * 1e6) / 1e6) << lines[i];
+    }
+
+    platform.SetInputEnabled(false);
+    Social::SetGameShown(true);
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 270, 480));
+    platform.HandleEvent(Finger(SDL_FINGERDOWN, 7, 0.1f, 0.1f));
+    platform.HandleEvent(Window(SDL_WINDOWEVENT_HIDDEN));
+    EXPECT_EQ(EventSystem::Current()->QueuedCount(), 0u);
+    EXPECT_TRUE(Social::IsGameShown());
+    SDL_Event escape = Key(SDLK_ESCAPE);
+    platform.HandleEvent(escape);
+    EXPECT_TRUE(platform.QuitRequested()) << "Escape still ends a watched replay";
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Plays a recording (see InputRecorder) back: the header's seed and settings, then frame by frame
+// the recorded input handed to the engine as the platform handed it, and a runtime step of the
+// recorded length. The settings live in memory for the replay, so the player's stored settings
+// are never read or written.
+//
+// Load checks the whole file first: a line that is not JSON, a frame or input of the wrong shape,
+// a frame number out of step, anything after the end line, all are errors naming the line, and
+// nothing plays. A file without an end line is a run cut short (the game crashed or was killed):
+// a warning, and its frames play. Content whose hash differs from the header's is a warning.
+#include "engine/scenario/RecordedInput.h"
+#include "engine/scenario/RecordingHeader.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Runtime;
+
+class InputReplay {
+public:
+    /// Told of each input once it is handed on (a trace of the pointer, a window size change).
+    using InputListener = std::function<void(const RecordedInput& input)>;
+
+    InputReplay() = default;
+    ~InputReplay();
+    InputReplay(const InputReplay&) = delete;
+    InputReplay& operator=(const InputReplay&) = delete;
+
+    bool Load(const std::string& text, const std::string& name = "recording");
+    bool LoadFile(const std::string& path);
+    const std::vector<std::string>& Errors() const { return _errors; }
+    const RecordingHeader& Header() const { return _header; }
+    /// The recording ends with its end line (it was not cut short).
+    bool IsComplete() const { return _complete; }
+    int64_t FrameCount() const { return _frameCount; }
+    int64_t FramesPlayed() const { return _played; }
+
+    /// Seeds the random generator, puts the header's settings in a store in memory, makes the
+    /// runtime reproducible (see Runtime::HoldReproducible) until the replay goes, and warns when
+    /// the content differs from the recorded; call before the first frame.
+    void Start();
+    /// Hands on the next frame's input and runs it; false once every frame has run (the input
+    /// after the last frame is handed on then, once).
+    bool StepFrame(Runtime& runtime);
+    /// Every frame left.
+    void Run(Runtime& runtime);
+    void SetInputListener(InputListener listener) { _listener = std::move(listener); }
+
+private:
+    struct Frame {
+        double delta = 0.0;
+        int64_t count = 1;
+        std::vector<RecordedInput> inputs;
+    };
+
+    bool Error(int line, const std::string& message);
+    bool ParseInputs(const nlohmann::json& entry, int line, std::vector<RecordedInput>& inputs);
+    void Hand(const std::vector<RecordedInput>& inputs);
+
+    std::string _name;
+    RecordingHeader _header;
+    std::vector<Frame> _frames;
+    std::vector<RecordedInput> _trailing;
+    std::vector<std::string> _errors;
+    bool _complete = false;
+    int64_t _frameCount = 0;
+    size_t _next = 0;
+    int64_t _usedOfNext = 0;
+    int64_t _played = 0;
+    bool _trailingHanded = false;
+    bool _holding = false;
+    InputListener _listener;
+};
+
+} // namespace Engine

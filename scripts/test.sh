@@ -19,5 +19,5 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 
 if [ "$web" -eq 1 ]; then
   ./scripts/web.sh --build-only
-  python3 tests/web/browser_test.py --build build/web
+  python3 tests/web/browser_test.py --build build/web --velmora "$build/velmora"
 fi

@@ -20,6 +20,7 @@ add_executable(velmora_web ${WEB_DIR}/WebMain.cpp)
 velmora_link(velmora_web)
 add_dependencies(velmora_web web_font)
 set_target_properties(velmora_web PROPERTIES OUTPUT_NAME velmora SUFFIX ".js")
+target_compile_definitions(velmora_web PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
 
 file(GLOB_RECURSE WEB_CONTENT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 set_property(TARGET velmora_web APPEND PROPERTY LINK_DEPENDS ${WEB_CONTENT} ${WEB_FONT})
@@ -27,7 +28,7 @@ target_link_options(velmora_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_BrowserPlatformPointer,_BrowserPlatformVisibility,_WebPointOf,_WebReferenceToCss,_WebGameState
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_BrowserPlatformPointer,_BrowserPlatformVisibility,_WebPointOf,_WebReferenceToCss,_WebGameState,_WebRecording
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   # The font goes where the engine looks for it on the desktop.
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"

@@ -2,8 +2,9 @@
 // platform differs: WebGL 2 on the page's canvas, the page's pointer events, settings kept in the
 // browser's local storage, analytics lines the page can read, vibration for haptics.
 //
-// The page's address may carry ?seed=N (a fixed random seed, as --seed on the desktop) and
-// ?scene=NAME (start in that scene instead of the boot scene).
+// The page's address may carry ?seed=N (a fixed random seed, as --seed on the desktop),
+// ?scene=NAME (start in that scene instead of the boot scene) and ?record=1 (record the run; the
+// page offers it as a download, which `velmora --replay FILE` plays again on the desktop).
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -12,6 +13,8 @@
 #include "engine/platform/BrowserPlatform.h"
 #include "engine/platform/BrowserServices.h"
 #include "engine/platform/BrowserStorage.h"
+#include "engine/scenario/InputRecorder.h"
+#include "engine/scenario/RecordingHeader.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
@@ -33,6 +36,8 @@ struct Game {
     std::unique_ptr<Engine::Runtime> runtime;
     Engine::BrowserPlatform platform;
     Engine::BrowserStorage storage{"velmora.settings", "/settings/velmora/settings.json"};
+    Engine::InputRecorder recorder;
+    std::string recording; // the recorded lines, when the run is recorded
     std::string bootScene;
     bool interactive = false;
     std::string answer; // the last answer handed to the page
@@ -53,6 +58,10 @@ EM_JS(char*, PageQueryParameter, (const char* name), {
 
 EM_JS(void, PageReportProgress, (const char* what), {
     if (window.velmoraPage) window.velmoraPage.report(UTF8ToString(what));
+});
+
+EM_JS(void, PageOfferRecording, (), {
+    if (window.velmoraPage) window.velmoraPage.offerRecording();
 });
 
 EM_JS(void, PageShowFailure, (const char* message), {
@@ -112,6 +121,13 @@ EMSCRIPTEN_KEEPALIVE const char* WebReferenceToCss(double x, double y) {
     return TheGame->answer.c_str();
 }
 
+/// The run recorded so far (JSON lines), or an empty text when the page was not asked to record.
+EMSCRIPTEN_KEEPALIVE const char* WebRecording() {
+    if (!TheGame || !TheGame->recorder.IsRecording()) return "";
+    TheGame->recorder.Flush();
+    return TheGame->recording.c_str();
+}
+
 /// The scene, the frame, game time and the stored settings, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* WebGameState() {
     if (!TheGame) return "{}";
@@ -139,15 +155,20 @@ int main() {
     Engine::Assets::SetContentRoot("/content");
     Engine::BrowserServices::Install();
 
-    std::string seed = QueryParameter("seed");
-    if (!seed.empty()) {
+    std::string seedText = QueryParameter("seed");
+    uint64_t seed = 0;
+    bool seeded = false;
+    if (!seedText.empty()) {
         char* end = nullptr;
-        unsigned long long value = std::strtoull(seed.c_str(), &end, 10);
-        if (end && *end == '\0')
-            Engine::Random::Seed(value);
-        else
-            Engine::Log::Warning("velmora: the seed \"" + seed + "\" is not a whole number; it is ignored.");
+        seed = std::strtoull(seedText.c_str(), &end, 10);
+        seeded = end && *end == '\0' && seedText[0] != '-';
+        if (!seeded)
+            Engine::Log::Warning("velmora: the seed \"" + seedText + "\" is not a whole number; it is ignored.");
     }
+    if (seeded)
+        Engine::Random::Seed(seed);
+    else
+        seed = Engine::Random::SeedFromClock();
 
     game.storage.Restore();
     Engine::Settings::Open(game.storage.Path());
@@ -164,12 +185,20 @@ int main() {
         scene.clear();
     }
     if (!scene.empty()) game.bootScene = scene;
-    game.runtime->LoadScene(game.bootScene);
 
     if (!game.platform.Start("#canvas")) {
         PageShowFailure("This browser cannot draw the game: it needs WebGL 2.");
         return 1;
     }
+    std::string record = QueryParameter("record");
+    if (!record.empty() && record != "0") {
+        game.recorder.AddSink([](const std::string& line) { TheGame->recording += line + "\n"; });
+        game.recorder.Begin(Engine::RecordingHeader::Capture("Velmora " VELMORA_VERSION, "browser", seed,
+                                                             game.platform.DrawableWidth(),
+                                                             game.platform.DrawableHeight()));
+        PageOfferRecording();
+    }
+    game.runtime->LoadScene(game.bootScene);
     game.platform.Run(*game.runtime, OnFrame);
     PageReportProgress("started");
     return 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/scenario/InputRecorder.h"
 #include "engine/services/Log.h"
 #include "engine/services/Social.h"
 #include "engine/ui/EventSystem.h"
@@ -147,6 +148,7 @@ void BrowserPlatform::FitCanvas() {
     _drawWidth = width;
     _drawHeight = height;
     emscripten_set_canvas_element_size(_canvas.c_str(), width, height);
+    InputRecorder::WindowSize(width, height);
 }
 
 void BrowserPlatform::Run(Runtime& runtime, FrameCallback onFrame) {
@@ -165,7 +167,8 @@ bool BrowserPlatform::Frame(double timeMs) {
     // The first frame has no previous one to measure from: one display period at 60 Hz.
     double delta = _lastFrameMs < 0.0 ? 1.0 / 60.0 : (timeMs - _lastFrameMs) / 1000.0;
     _lastFrameMs = timeMs;
-    delta = std::clamp(delta, 0.0, MaxFrameSeconds);
+    // Whole microseconds: a recorded run writes them short and replays them exactly.
+    delta = std::round(std::clamp(delta, 0.0, MaxFrameSeconds) * 1e6) / 1e6;
     FitCanvas(); // the viewport may have turned or the address bar moved since the last frame
     double start = emscripten_get_now();
     _runtime->Step(delta);

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -44,16 +45,37 @@ const char* RecordedInput::KindName(Kind kind) {
     return "";
 }
 
+#if defined(__cpp_lib_to_chars)
 std::string RecordedInput::NumberText(double value) {
     char text[32];
     auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
+#else
+// Without floating-point to_chars (older libc++): the fewest significant digits that read back.
+std::string RecordedInput::NumberText(double value) {
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+#endif
 
 std::string RecordedInput::NumberText(float value) {
+#if defined(__cpp_lib_to_chars)
     char text[32];
     auto result = std::to_chars(text, text + sizeof text, value);
     std::string shortest(text, result.ptr);
+#else
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    std::string shortest(text);
+#endif
     // A reader takes the text as a double and narrows it; the shortest float text could, rarely,
     // round twice to a neighbour. The double's text is exact.
     if (static_cast<float>(std::strtod(shortest.c_str(), nullptr)) == value) return shortest;

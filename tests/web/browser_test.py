@@ -7,6 +7,7 @@ WebDriver, on an emulated phone with touch), and checks that
   - the first chair level can be played to a win by touch, following the same scenario script the
     headless tests play (tests/e2e/scripts/chair_level1_win.script), with the analytics lines for
     the level's start and completion read back from the page;
+  - the run, recorded in the page, replays on the desktop game (--velmora) to the same analytics;
   - after the next-level button and a reload, the stored level counter is kept;
   - the service worker's copy starts the game with the server stopped;
   - corrupt stored settings are kept aside and the game starts;
@@ -237,6 +238,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=str(ROOT / "build" / "web"))
     parser.add_argument("--keep-pictures", default=None, help="write the browser's pictures into this folder")
+    parser.add_argument("--velmora", default=None,
+                        help="the desktop game: replays the browser's recording headless and compares")
     args = parser.parse_args()
 
     pictures = Path(args.keep_pictures or tempfile.mkdtemp(prefix="velmora-web-"))
@@ -248,7 +251,7 @@ def main():
     try:
         with Session(**PHONE) as session:
             try:
-                run(Game(session, base), session, figures, pictures, server, args.build)
+                run(Game(session, base), session, figures, pictures, server, args.build, args.velmora)
             except (Failure, WebDriverError) as error:
                 print("FAIL " + str(error), flush=True)
                 for entry in session.browser_log()[-25:]:
@@ -283,7 +286,20 @@ def download_size(build):
     return sum((Path(build) / (name + ".gz")).stat().st_size for name in dict.fromkeys(files))
 
 
-def run(game, session, figures, pictures, server, build):
+def replay_on_desktop(velmora, recording, events):
+    """The run recorded in the browser, replayed headless by the desktop game, ends the same way."""
+    trace = recording.with_suffix(".trace.jsonl")
+    result = subprocess.run([velmora, "--replay", str(recording), "--trace", str(trace)],
+                            capture_output=True, text=True, timeout=300)
+    check(result.returncode == 0, f"the desktop game replays the browser's recording (exit {result.returncode}"
+                                  f"{': ' + result.stderr.strip()[-300:] if result.returncode else ''})")
+    lines = [json.loads(line) for line in trace.read_text().splitlines() if line.strip()]
+    replayed = [(l.get("status"), l.get("name")) for l in lines if l.get("kind") == "analytics"]
+    played = [(e["status"], e["name"]) for e in events]
+    check(replayed[:len(played)] == played, f"its analytics are the browser's: {replayed}")
+
+
+def run(game, session, figures, pictures, server, build, velmora):
     figures["first_visit_download_gzip_bytes"] = download_size(build)
     # The shop, as the golden test sees it: seed 2, the first chair level, one second in the shop.
     figures["first_visit_to_interactive_s"] = round(game.open("?seed=2&scene=ChairLevel1"), 3)
@@ -306,7 +322,7 @@ def run(game, session, figures, pictures, server, build):
 
     # A whole level by touch, from a first visit: the boot scene stores the counters.
     session.script("window.localStorage.clear()")
-    figures["second_visit_to_interactive_s"] = round(game.open("?seed=2"), 3)
+    figures["second_visit_to_interactive_s"] = round(game.open("?seed=2&record=1"), 3)
     check(game.state()["scene"] == "ChairLevel1", "a first visit boots into the first chair level")
     rates = game.play_script(ROOT / "tests" / "e2e" / "scripts" / "chair_level1_win.script")
     for key in ("fps", "step_ms", "draw_ms"):
@@ -321,6 +337,11 @@ def run(game, session, figures, pictures, server, build):
     session.wait_for("return window.velmora.state().settings.NumLevel === 2", timeout=20,
                      what="the next level to be stored")
     (pictures / "win.png").write_bytes(session.screenshot_png())
+    recording = session.script("return window.velmora.recording()")
+    (pictures / "browser-run.jsonl").write_text(recording)
+    figures["recording_bytes"] = len(recording.encode())
+    if velmora:
+        replay_on_desktop(velmora, pictures / "browser-run.jsonl", events)
 
     # A reload keeps the level reached; local storage holds it.
     stored = session.script("return window.localStorage.getItem('velmora.settings')")

@@ -101,7 +101,8 @@ void StrokePainter::PaintStroke() {
         if (gap > step && gap < sphere->radius * MaxFillRadii) {
             int stamps = std::min(static_cast<int>(gap / step), MaxFillStamps);
             for (int i = 1; i <= stamps; ++i) {
-                StampAt(glm::mix(*_lastPainted, hit.point, static_cast<float>(i) / static_cast<float>(stamps + 1)),
+                StampAt(glm::mix(*_lastPainted, hit.point,
+                                 static_cast<float>(i) / static_cast<float>(stamps + 1)),
                         direction);
             }
         }

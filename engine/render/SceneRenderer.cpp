@@ -252,8 +252,8 @@ void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const
         const Vector2 corners[6] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
         for (const Vector2& corner : corners) {
             Vector3 at = p.position + r * corner.x + u * corner.y;
-            _particleVertices.insert(_particleVertices.end(), {at.x, at.y, at.z, p.color.r, p.color.g, p.color.b,
-                                                               alpha, corner.x, corner.y, soft});
+            _particleVertices.insert(_particleVertices.end(), {at.x, at.y, at.z, p.color.r, p.color.g,
+                                                               p.color.b, alpha, corner.x, corner.y, soft});
         }
     }
     _particles.Use();

@@ -9,8 +9,8 @@
 #include "support/ShippedGameFixture.h"
 
 #include "engine/camera/Camera.h"
-#include "engine/math/Mathf.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/math/Mathf.h"
 #include "engine/paint/PaintSphere.h"
 #include "engine/paint/StrokePainter.h"
 #include "engine/particles/ParticleSystem.h"
@@ -128,7 +128,8 @@ TEST_P(EveryLevelsPaintingStage, TheCanMovesOnScreenAsFarAsTheFingerAndItsWholeR
         for (float y : {can->positionThresholdY.first, can->positionThresholdY.second}) {
             self.SetLocalPosition({x, y, self.LocalPosition().z});
             Engine::MeshBounds bounds;
-            for (Engine::MeshRenderer* part : can->GetSceneObject().GetComponentsInChildren<Engine::MeshRenderer>()) {
+            for (Engine::MeshRenderer* part :
+                 can->GetSceneObject().GetComponentsInChildren<Engine::MeshRenderer>()) {
                 Engine::MeshBounds box = OnScreenBounds(*part);
                 bounds.Encapsulate(box.min);
                 bounds.Encapsulate(box.max);
@@ -155,7 +156,8 @@ TEST_F(PaintingStage, HoldingTheCanStillOnASideKeepsTurningTheViewAndTheCanToget
         Play("frames 1\n"); // held still
         const float step = Engine::Mathf::DeltaAngle(cameraYaw, CameraYaw());
         EXPECT_LT(step, lastStep) << "frame " << frame << ": the turn goes on, faster each frame";
-        EXPECT_NEAR(Engine::Mathf::DeltaAngle(rigYaw, rig->EulerAngles().y), step, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(Engine::Mathf::DeltaAngle(rigYaw, rig->EulerAngles().y), step, 1e-3f)
+            << "frame " << frame;
         lastStep = step;
         cameraYaw = CameraYaw();
         rigYaw = rig->EulerAngles().y;
@@ -163,14 +165,16 @@ TEST_F(PaintingStage, HoldingTheCanStillOnASideKeepsTurningTheViewAndTheCanToget
     Play("release\n");
     const float released = CameraYaw();
     Play("frames 10\n");
-    EXPECT_NEAR(Engine::Mathf::DeltaAngle(released, CameraYaw()), 0.0f, 1e-4f) << "lifting the finger stops it";
+    EXPECT_NEAR(Engine::Mathf::DeltaAngle(released, CameraYaw()), 0.0f, 1e-4f)
+        << "lifting the finger stops it";
 }
 
 TEST_F(PaintingStage, TheScreenShowsThePickedColourAFirstHintThePercentageAndAPoppingButton) {
     Open("ChairLevel1");
     using Velmora::Presenter::GUI::SprayListItem;
     auto outlined = [&](int index) {
-        auto* outline = Find(Screen + "Swatches/Swatch" + std::to_string(index)).GetComponent<Engine::Outline>();
+        auto* outline =
+            Find(Screen + "Swatches/Swatch" + std::to_string(index)).GetComponent<Engine::Outline>();
         return outline && outline->IsEnabled();
     };
     auto* brush = can->GetSceneObject().GetComponent<Engine::PaintSphere>();

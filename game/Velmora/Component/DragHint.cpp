@@ -14,7 +14,9 @@ namespace {
 Engine::TypeRegistration<DragHint, Engine::Component> registration;
 
 struct StartupHook {
-    StartupHook() { Engine::Runtime::AddStartupHook(Engine::StartupPhase::BeforeFirstSceneLoad, &DragHint::ResetForRun); }
+    StartupHook() {
+        Engine::Runtime::AddStartupHook(Engine::StartupPhase::BeforeFirstSceneLoad, &DragHint::ResetForRun);
+    }
 } startupHook;
 } // namespace
 

@@ -41,7 +41,8 @@ void PopIn::OnUpdate() {
 }
 
 void PopIn::Apply(float share) {
-    GetTransform().SetLocalScale(Engine::Vector3(_authoredScale.x * share, _authoredScale.y * share, _authoredScale.z));
+    GetTransform().SetLocalScale(
+        Engine::Vector3(_authoredScale.x * share, _authoredScale.y * share, _authoredScale.z));
 }
 
 } // namespace Velmora::Component

@@ -47,9 +47,12 @@ void SprayCanLook::OnLateUpdate() {
     if (Engine::Transform* emitter = spray.Get(); emitter && stroke) {
         Engine::Vector3 from, direction;
         float length = 0.0f;
-        if (landing) direction = *stroke->LastHit() - emitter->Position();
-        else if (!stroke->CastFrom(from, direction, length)) direction = Engine::Vector3(0.0f);
-        if (glm::dot(direction, direction) > 1e-8f) emitter->SetRotation(Engine::Rotation::LookRotation(direction));
+        if (landing)
+            direction = *stroke->LastHit() - emitter->Position();
+        else if (!stroke->CastFrom(from, direction, length))
+            direction = Engine::Vector3(0.0f);
+        if (glm::dot(direction, direction) > 1e-8f)
+            emitter->SetRotation(Engine::Rotation::LookRotation(direction));
     }
     Engine::MeshRenderer* renderer = body.Get();
     Engine::PaintSphere* sphere = brush.Get();

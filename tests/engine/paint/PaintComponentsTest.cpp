@@ -186,8 +186,8 @@ TEST_F(PaintComponents, TheSprayStopsAtTheFirstSurfaceItMeets) {
              o.AddComponent<PaintableSurface>();
          },
          false},
-        {"a disabled collider lets it through", [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetEnabled(false); },
-         true},
+        {"a disabled collider lets it through",
+         [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetEnabled(false); }, true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -220,11 +220,14 @@ TEST_F(PaintComponents, OnlyTexelsFacingTheSprayTakePaintSoTheBackOfAThinPartSta
         const PaintTexture& pixels = Pixels(board);
         bake->Points().ForEach([&](size_t record, const Vector3&) {
             uint32_t texel = bake->Points().Texel(record);
-            Color c = pixels.GetPixel(static_cast<int>(texel % pixels.Width()), static_cast<int>(texel / pixels.Width()));
+            Color c = pixels.GetPixel(static_cast<int>(texel % pixels.Width()),
+                                      static_cast<int>(texel / pixels.Width()));
             if (c.r > 0.5f) return; // still white
             float facing = bake->Points().Normal(record).y;
-            if (facing > 0.5f) ++top;
-            else if (facing < -0.5f) ++bottom;
+            if (facing > 0.5f)
+                ++top;
+            else if (facing < -0.5f)
+                ++bottom;
         });
     };
     painter->GetTransform().SetPosition({20, 1, 0});

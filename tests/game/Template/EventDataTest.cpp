@@ -31,7 +31,8 @@ protected:
         area->PointerDown.Subscribe([this] { ++downs; });
         Frame();
     }
-    static Engine::SceneObject* Element(Engine::SceneObject* canvas, const char* name, Vector2 min, Vector2 max) {
+    static Engine::SceneObject* Element(Engine::SceneObject* canvas, const char* name, Vector2 min,
+                                        Vector2 max) {
         Engine::SceneObject* object = Engine::RectTransform::CreateObject(name, canvas);
         auto& rect = static_cast<Engine::RectTransform&>(object->GetTransform());
         rect.SetAnchors(min, max);

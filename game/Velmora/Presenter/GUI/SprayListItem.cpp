@@ -1,8 +1,8 @@
 #include "Velmora/Presenter/GUI/SprayListItem.h"
 
-#include "engine/core/TypeInfo.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
 
@@ -43,7 +43,8 @@ void SprayListItem::Pick() {
 void SprayListItem::ShowPicked(bool picked) {
     _picked = picked;
     if (auto* outline = GetComponent<Engine::Outline>()) outline->SetEnabled(picked);
-    GetTransform().SetLocalScale(Engine::Vector3(picked ? PickedScale : 1.0f, picked ? PickedScale : 1.0f, 1.0f));
+    GetTransform().SetLocalScale(
+        Engine::Vector3(picked ? PickedScale : 1.0f, picked ? PickedScale : 1.0f, 1.0f));
 }
 
 } // namespace Velmora::Presenter::GUI

@@ -10,7 +10,8 @@ namespace Velmora::Presenter::GUI {
 
 namespace {
 Engine::TypeRegistration<SprayListItem, Engine::Component> registration;
-}
+constexpr float PickedScale = 1.12f;
+} // namespace
 
 void SprayListItem::Describe(Engine::TypeBuilder<SprayListItem>& type) {
     type.Field("color", &SprayListItem::color);
@@ -19,10 +20,6 @@ void SprayListItem::Describe(Engine::TypeBuilder<SprayListItem>& type) {
 void SprayListItem::OnCreate() {
     // The swatch is drawn, and catches the pointer, through its image: a required companion.
     if (!GetComponent<Engine::Image>()) GetSceneObject().AddComponent<Engine::Image>();
-}
-
-namespace {
-constexpr float PickedScale = 1.12f;
 }
 
 void SprayListItem::OnPointerClick(Engine::PointerEventData&) {

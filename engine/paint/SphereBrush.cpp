@@ -62,6 +62,10 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
         return 0;
     }
     glm::mat3 inverse = glm::inverse(linear);
+    // A world normal is inverse-transpose * object normal, so dot(world normal, spray) has the sign
+    // of dot(object normal, inverse * spray): one transform per stamp, none per texel.
+    const bool facingOnly = glm::dot(sprayDirection, sprayDirection) > 0.0f;
+    const Vector3 localSpray = inverse * sprayDirection;
 
     // The world sphere pulled back into object space is an ellipsoid centred on the pulled-back
     // centre; along object axis i it reaches radius * |row i of the inverse|. Its bounding box is the
@@ -106,6 +110,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                 count += d2 <= radius2 ? 1u : 0u;
             }
             for (uint32_t k = 0; k < count; ++k) {
+                if (facingOnly && glm::dot(points.Normal(hits[k]), localSpray) >= 0.0f) continue;
                 float weight = strength * Falloff(std::sqrt(distance2[k]));
                 // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow, since
                 // 255 * 256 + 128 < 65536. A weight that rounds to nothing paints nothing.

@@ -20,6 +20,10 @@ struct SphereBrush {
     float opacity = 1.0f;
     /// 0..1, the fraction of the radius painted at full strength. 1 is a hard edge.
     float hardness = 1.0f;
+    /// Where the spray travels, in world space; zero paints every side. When set, a texel whose
+    /// surface normal has dot(normal, sprayDirection) >= 0 faces away from the spray (the hidden
+    /// back of a thin part, a side seen edge-on) and takes no paint.
+    Vector3 sprayDirection{0.0f};
 
     /// 1 up to hardness * radius, then a smoothstep down to 0 at the radius (flat at both ends, so
     /// overlapping soft stamps show no rings), 0 beyond.

@@ -1,5 +1,7 @@
 #include "engine/paint/StrokePainter.h"
 
+#include "engine/camera/Camera.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/paint/PaintSphere.h"
@@ -18,12 +20,20 @@ TypeRegistration<StrokePainter, Component> registration;
 // A jump longer than this many radii between frames is a new stroke, not a line to fill.
 constexpr float MaxFillRadii = 12.0f;
 constexpr int MaxFillStamps = 64;
+
+bool TakesPaint(const RaycastHit& hit, LayerMask layers) {
+    Collider* collider = hit.collider.Get();
+    if (!collider || !layers.Contains(collider->GetSceneObject().Layer())) return false;
+    auto* surface = collider->GetComponent<PaintableSurface>();
+    return surface && surface->IsActiveAndEnabled();
+}
 } // namespace
 
 void StrokePainter::Describe(TypeBuilder<StrokePainter>& type) {
     type.Field("startPoint", &StrokePainter::startPoint)
         .Field("endPoint", &StrokePainter::endPoint)
         .Field("layers", &StrokePainter::layers)
+        .Field("fromView", &StrokePainter::fromView)
         .Field("brush", &StrokePainter::brush)
         .Field("spacing", &StrokePainter::spacing);
 }
@@ -33,10 +43,11 @@ PaintSphere* StrokePainter::Brush() {
     return brush.Get();
 }
 
-size_t StrokePainter::StampAt(const Vector3& center) {
+size_t StrokePainter::StampAt(const Vector3& center, const Vector3& sprayDirection) {
     PaintSphere* sphere = Brush();
     if (!sphere) return 0;
     SphereBrush stamp = sphere->BrushAt(center);
+    stamp.sprayDirection = sprayDirection;
     size_t painted = 0;
     std::vector<PaintableSurface*> done;
     for (Collider* collider : Physics::OverlapSphere(center, stamp.radius, layers)) {
@@ -48,33 +59,56 @@ size_t StrokePainter::StampAt(const Vector3& center) {
     return painted;
 }
 
-void StrokePainter::PaintStroke() {
-    Transform& transform = GetTransform();
-    Vector3 from = transform.TransformPoint(startPoint);
+bool StrokePainter::CastFrom(Vector3& from, Vector3& direction, float& length) const {
+    const Transform& transform = GetTransform();
+    from = transform.TransformPoint(startPoint);
     Vector3 to = transform.TransformPoint(endPoint);
-    Vector3 direction = to - from;
-    float length = glm::length(direction);
+    length = glm::length(to - from);
+    direction = to - from;
+    if (fromView) {
+        Camera* camera = Camera::Main();
+        if (!camera) return false;
+        direction = from - camera->GetTransform().Position();
+    }
+    float reach = glm::length(direction);
+    if (length < 1e-6f || reach < 1e-6f || !std::isfinite(reach)) return false;
+    direction /= reach;
+    return true;
+}
+
+void StrokePainter::PaintStroke() {
+    Vector3 from, direction;
+    float length = 0.0f;
     RaycastHit hit;
-    if (length < 1e-6f || !Physics::Raycast(from, direction / length, length, layers, hit) || !hit.collider ||
-        !hit.collider->GetComponent<PaintableSurface>()) {
+    // Every layer blocks: the spray stops at the first surface it meets.
+    if (!CastFrom(from, direction, length) ||
+        !Physics::Raycast(from, direction, length, LayerMask::Everything(), hit, TriggerQuery::Ignore) ||
+        !hit.collider) {
         _lastHit.reset();
+        _lastPainted.reset();
         return;
     }
+    _lastHit = hit.point;
+    _lastHitNormal = hit.normal;
     PaintSphere* sphere = Brush();
-    if (!sphere) return;
+    if (!sphere || !TakesPaint(hit, layers)) {
+        _lastPainted.reset();
+        return;
+    }
     float step = std::max(sphere->radius * std::max(spacing, 0.05f), 1e-4f);
-    if (_lastHit) {
-        float gap = glm::distance(*_lastHit, hit.point);
+    if (_lastPainted) {
+        float gap = glm::distance(*_lastPainted, hit.point);
         if (gap > step && gap < sphere->radius * MaxFillRadii) {
             int stamps = std::min(static_cast<int>(gap / step), MaxFillStamps);
             for (int i = 1; i <= stamps; ++i) {
-                StampAt(
-                    glm::mix(*_lastHit, hit.point, static_cast<float>(i) / static_cast<float>(stamps + 1)));
+                StampAt(glm::mix(*_lastPainted, hit.point,
+                                 static_cast<float>(i) / static_cast<float>(stamps + 1)),
+                        direction);
             }
         }
     }
-    StampAt(hit.point);
-    _lastHit = hit.point;
+    StampAt(hit.point, direction);
+    _lastPainted = hit.point;
 }
 
 void StrokePainter::OnUpdate() {
@@ -83,6 +117,7 @@ void StrokePainter::OnUpdate() {
 
 void StrokePainter::OnDisable() {
     _lastHit.reset();
+    _lastPainted.reset();
 }
 
 } // namespace Engine

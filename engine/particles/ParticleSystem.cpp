@@ -37,7 +37,10 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& type) {
         .Field("shape", &ParticleSystem::shape)
         .Field("coneAngle", &ParticleSystem::coneAngle)
         .Field("radius", &ParticleSystem::radius)
-        .Field("maxParticles", &ParticleSystem::maxParticles);
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("growth", &ParticleSystem::growth)
+        .Field("fade", &ParticleSystem::fade)
+        .Field("soft", &ParticleSystem::soft);
 }
 
 std::vector<ParticleSystem*> ParticleSystem::Targets(bool withChildren) {

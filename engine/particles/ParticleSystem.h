@@ -36,6 +36,12 @@ public:
     float coneAngle = 25.0f;
     float radius = 1.0f;
     int maxParticles = 1000;
+    /// A particle's size at the end of its life, as a multiple of its start size (linear on the way).
+    float growth = 1.0f;
+    /// The alpha falls linearly to zero over a particle's life.
+    bool fade = false;
+    /// Drawn as a round puff with a soft rim instead of a square.
+    bool soft = false;
 
     static void Describe(TypeBuilder<ParticleSystem>& type);
 

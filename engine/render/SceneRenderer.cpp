@@ -55,10 +55,13 @@ void main() {
 const char* ParticleVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec3 aCorner;
 uniform mat4 uViewProjection;
 out vec4 vColor;
+out vec3 vCorner;
 void main() {
     vColor = aColor;
+    vCorner = aCorner;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -66,11 +69,15 @@ void main() {
 const char* ParticleFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
+in vec3 vCorner; // x, y in [-1, 1] across the quad; z is 1 for a soft round puff
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() {
+    float puff = 1.0 - smoothstep(0.15, 1.0, length(vCorner.xy));
+    fragColor = vec4(vColor.rgb, vColor.a * mix(1.0, puff, vCorner.z));
+}
 )";
 
-constexpr int ParticleFloats = 7; // position, colour
+constexpr int ParticleFloats = 10; // position, colour, corner
 
 } // namespace
 
@@ -108,6 +115,9 @@ bool SceneRenderer::Initialize() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, ParticleFloats * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, ParticleFloats * sizeof(float),
+                          reinterpret_cast<const void*>(7 * sizeof(float)));
     glBindVertexArray(0);
     return true;
 }
@@ -210,6 +220,7 @@ void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const
                                   RenderStats& stats) {
     struct Sprite {
         const Particle* particle;
+        const ParticleSystem* system;
         float depth;
     };
     std::vector<Sprite> sprites;
@@ -217,7 +228,7 @@ void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const
         if (!system->IsActiveAndEnabled()) continue;
         for (const Particle& particle : system->Particles()) {
             float depth = (view * Vector4(particle.position, 1.0f)).z;
-            if (depth > 0.0f && particle.size > 0.0f) sprites.push_back({&particle, depth});
+            if (depth > 0.0f && particle.size > 0.0f) sprites.push_back({&particle, system, depth});
         }
     }
     if (sprites.empty()) return;
@@ -232,12 +243,17 @@ void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const
     _particleVertices.reserve(sprites.size() * 6 * ParticleFloats);
     for (const Sprite& sprite : sprites) {
         const Particle& p = *sprite.particle;
-        Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-        const Vector3 corners[6] = {p.position - r - u, p.position - r + u, p.position + r + u,
-                                    p.position - r - u, p.position + r + u, p.position + r - u};
-        for (const Vector3& corner : corners) {
-            _particleVertices.insert(_particleVertices.end(), {corner.x, corner.y, corner.z, p.color.r,
-                                                               p.color.g, p.color.b, p.color.a});
+        const ParticleSystem& system = *sprite.system;
+        float life = p.lifetime > 0.0f ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 0.0f;
+        float size = p.size * (1.0f + (std::max(system.growth, 0.0f) - 1.0f) * life);
+        float alpha = p.color.a * (system.fade ? 1.0f - life : 1.0f);
+        float soft = system.soft ? 1.0f : 0.0f;
+        Vector3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+        const Vector2 corners[6] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+        for (const Vector2& corner : corners) {
+            Vector3 at = p.position + r * corner.x + u * corner.y;
+            _particleVertices.insert(_particleVertices.end(), {at.x, at.y, at.z, p.color.r, p.color.g,
+                                                               p.color.b, alpha, corner.x, corner.y, soft});
         }
     }
     _particles.Use();

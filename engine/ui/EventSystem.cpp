@@ -229,6 +229,9 @@ void EventSystem::Down(PointerState& state, Vector2 point) {
         Up(state, data.position);
     }
     MoveTo(state, point);
+    // A press is not a movement: the jump from where this pointer was last seen (a finger id the
+    // platform reuses, a mouse that moved unpressed) must not reach the handlers as one.
+    data.delta = Vector2(0.0f);
     data.pressPosition = point;
     data.isDown = true;
     data.dragging = false;

@@ -15,7 +15,7 @@ struct PointerEventData {
     int pointerId = 0;
     /// Reference pixels (see Canvas), origin at the lower left, y up.
     Vector2 position{0.0f};
-    /// Movement since this pointer's previous event (zero at its very first one).
+    /// Movement since this pointer's previous event; zero at a press and at its very first event.
     Vector2 delta{0.0f};
     /// Where the current, or last, press began.
     Vector2 pressPosition{0.0f};

@@ -1,7 +1,6 @@
 #include "Template/EventData.h"
 
 #include "engine/core/TypeInfo.h"
-#include "engine/ui/EventSystem.h"
 
 Engine::Ref<EventData> EventData::McThis;
 
@@ -17,45 +16,55 @@ void EventData::OnCreate() {
     McThis = this;
 }
 
-const Engine::PointerEventData& EventData::Data() const {
-    if (_hasPointer) {
-        if (Engine::EventSystem* events = Engine::EventSystem::Current()) {
-            if (const Engine::PointerEventData* record = events->Pointer(_pointerId)) return *record;
-        }
-    }
-    return _detached;
-}
-
 Engine::Vector2 EventData::Normalized(Engine::Vector2 vector) {
     float length = glm::length(vector);
     return length > 1e-5f ? vector / length : Engine::Vector2(0.0f);
 }
 
+void EventData::Keep(const Engine::PointerEventData& eventData) {
+    // A copy, not the live record: the event system reuses that record for whatever the pointer
+    // presses next, which is not this area's business.
+    _data = eventData;
+    _data.pressed = nullptr;
+    _data.dragged = nullptr;
+}
+
 void EventData::OnDrag(Engine::PointerEventData& eventData) {
-    _hasPointer = true;
-    _pointerId = eventData.pointerId;
-    DataNormal = Normalized(eventData.delta);
-    DataDelta = eventData.delta * Speed;
+    Keep(eventData);
+    _movement = _fresh ? _movement + eventData.delta : eventData.delta;
+    _fresh = true;
+    DataNormal = Normalized(_movement);
+    DataDelta = _movement * Speed;
 }
 
 void EventData::OnPointerDown(Engine::PointerEventData& eventData) {
     DataNormal = Normalized(eventData.delta);
-    _hasPointer = true;
-    _pointerId = eventData.pointerId;
+    Keep(eventData);
     DataDelta = DataNormal * Speed;
+    _movement = Engine::Vector2(0.0f);
+    _fresh = true;
     PointerDown.Raise();
 }
 
 void EventData::OnPointerUp(Engine::PointerEventData&) {
     PointerUp.Raise();
+    // The event system clears its record's drag flag after the release events; this copy follows.
+    _data.isDown = false;
+    _data.dragging = false;
+}
+
+void EventData::OnDisable() {
+    // A hidden area no longer hears the release of the press it holds.
+    _data.isDown = false;
+    _data.dragging = false;
 }
 
 void EventData::OnUpdate() {
-    Engine::Vector2 difference = _last - DataDelta;
-    if (glm::dot(difference, difference) < 9.9999994e-11f) {
+    if (!_fresh) {
         DataDelta = Engine::Vector2(0.0f);
         DataNormal = Engine::Vector2(0.0f);
+        _movement = Engine::Vector2(0.0f);
     }
-    _last = DataDelta;
-    if (Data().dragging) Holding.Raise();
+    _fresh = false;
+    if (_data.dragging) Holding.Raise();
 }

@@ -1,8 +1,13 @@
 #pragma once
 // A drag area: turns the pointer events on one screen element into a per-frame drag reading
 // (DataDelta, DataNormal) and the events PointerDown, PointerUp and Holding. Readers find it
-// through McThis, the instance created last. A reading that no new event has changed since the
-// previous frame is stale and reads as zero.
+// through McThis, the instance created last.
+//
+// The reading is the movement of the drag events that reached this area since its previous
+// update (several in one frame add up), in reference pixels of the canvas times Speed, so a drag
+// moves the same share of the screen on every phone. It is stale, and reads as zero, once an
+// update finds that no event has reached the area since the update before: a steady drag whose
+// events repeat the same movement keeps every one of them.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -25,13 +30,15 @@ public:
 
     Engine::Event<> PointerDown;
     Engine::Event<> PointerUp;
+    /// Raised every frame while a drag that began on this area is in progress.
     Engine::Event<> Holding;
 
     static void Describe(Engine::TypeBuilder<EventData>& type);
 
-    /// The record of the last pointer-down or drag event received: the event system's live record
-    /// of that pointer, or, before any event, a record that reports no drag.
-    const Engine::PointerEventData& Data() const;
+    /// This area's own copy of the last pointer-down or drag event it received; before any, a
+    /// record that reports no drag. Its drag flag clears with the release of that press (or when
+    /// the area is hidden), so a press that began on another element never reads as a drag here.
+    const Engine::PointerEventData& Data() const { return _data; }
 
     void OnDrag(Engine::PointerEventData& eventData) override;
     void OnPointerDown(Engine::PointerEventData& eventData) override;
@@ -39,13 +46,16 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnDisable() override;
     void OnUpdate() override;
 
 private:
     static Engine::Vector2 Normalized(Engine::Vector2 vector);
+    void Keep(const Engine::PointerEventData& eventData);
 
-    Engine::Vector2 _last{0.0f};
-    bool _hasPointer = false;
-    int _pointerId = 0;
-    Engine::PointerEventData _detached;
+    Engine::PointerEventData _data;
+    /// Movement of the events received since the previous update, in reference pixels.
+    Engine::Vector2 _movement{0.0f};
+    /// An event has reached the area since the previous update.
+    bool _fresh = false;
 };

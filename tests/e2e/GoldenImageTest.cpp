@@ -37,7 +37,7 @@ namespace {
 constexpr int Width = 540;
 constexpr int Height = 960;
 
-/// Where the brush's cast hit, frame by frame, while the can sprayed.
+/// Where the brush painted, frame by frame, while the can sprayed.
 class BrushTrail : public Engine::Component {
 public:
     std::vector<Engine::Vector3> points;
@@ -47,7 +47,7 @@ protected:
     void OnLateUpdate() override {
         auto* painter = GetSceneObject().GetComponent<Engine::StrokePainter>();
         auto* brush = GetSceneObject().GetComponent<Engine::PaintSphere>();
-        if (!painter || !brush || !painter->IsEnabled() || !painter->LastHit()) return;
+        if (!painter || !brush || !painter->IsEnabled() || !painter->LastHitPainted()) return;
         points.push_back(*painter->LastHit());
         radius = brush->radius * GetTransform().LossyScale().x;
     }

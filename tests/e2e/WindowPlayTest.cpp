@@ -213,9 +213,9 @@ const Vector2 StartButton{540, 760};
 const Vector2 ConfirmButton{540, 248};
 const Vector2 BuyButton{280, 126};
 const Vector2 ShopNextButton{800, 126};
-const Vector2 BlueSwatch{296, 230};
-const Vector2 DragAreaCentre{540, 1036};
-const Vector2 NextStageButton{800, 476};
+const Vector2 BlueSwatch{292, 245};
+const Vector2 DragAreaCentre{540, 994};
+const Vector2 NextStageButton{800, 90};
 const Vector2 WinNextButton{540, 760};
 /// The shop's rows, as the scenario scripts tap them: the lists lie at y 442.
 Vector2 Row(int index) {

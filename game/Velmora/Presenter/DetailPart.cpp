@@ -63,6 +63,28 @@ void DetailPart::OnCreate() {
     _changeCounter->interval = CountInterval;
     _changeCounter->downsampleSteps = CountDownsampleSteps;
     _changeCounter->SetEnabled(false);
+    AddSprayBlocker();
+}
+
+void DetailPart::AddSprayBlocker() {
+    // The part's own collider is off outside its pass, which would let the spray pass through it
+    // and paint, unseen, whatever lies behind. A box just inside it on layer 0 stops the spray
+    // whatever the pass; while the part is prepared its own collider, met first, takes the paint.
+    auto* box = dynamic_cast<Engine::BoxCollider*>(_collider.Get());
+    Engine::MeshBounds bounds;
+    if (box) {
+        bounds = Engine::MeshBounds::FromCenterExtents(box->center, glm::abs(box->size) * 0.5f);
+    } else if (auto* filter = GetComponent<Engine::MeshFilter>()) {
+        bounds = filter->GetMesh()->Bounds();
+    }
+    if (bounds.IsEmpty()) return;
+    constexpr float Inset = 0.002f;
+    Engine::SceneObject* blocker = Engine::SceneObject::Create("SprayBlocker", &GetSceneObject());
+    blocker->SetLayer(static_cast<int>(Model::Layer::None));
+    auto* shield = blocker->AddComponent<Engine::BoxCollider>();
+    shield->center = bounds.Center();
+    shield->size = glm::max(bounds.Size() - Engine::Vector3(2.0f * Inset), Engine::Vector3(0.0f));
+    _sprayBlocker = shield;
 }
 
 void DetailPart::OnStart() {

@@ -27,6 +27,9 @@ public:
 
     static void Describe(Engine::TypeBuilder<DetailPart>& type);
 
+    /// Stops the spray at this part whatever its pass; on layer 0, so it never takes paint.
+    Engine::Collider* SprayBlocker() const { return _sprayBlocker.Get(); }
+
     int PaintingGroupIndex() const { return paintingGroupIndex; }
     /// The counter added on creation; null before that.
     Engine::PaintChangeCounter* ChangeCounter() const { return _changeCounter.Get(); }
@@ -44,8 +47,10 @@ protected:
 
 private:
     void ReplaceMaterials();
+    void AddSprayBlocker();
 
     Engine::Ref<Engine::Collider> _collider;
+    Engine::Ref<Engine::Collider> _sprayBlocker;
     Engine::Ref<Engine::PaintChangeCounter> _changeCounter;
     Engine::Ref<Engine::PaintableSurface> _paintable;
     Engine::Ref<Engine::PaintableTexture> _paintableTexture;

@@ -1,6 +1,7 @@
 #include "Velmora/Presenter/PaintingTestSetup.h"
 
 #include "Velmora/Presenter/BuildingUnit.h"
+#include "Velmora/Presenter/Detail.h"
 #include "Velmora/Presenter/Spraycan.h"
 
 #include "engine/core/TypeInfo.h"
@@ -22,6 +23,7 @@ void PaintingTestSetup::Describe(Engine::TypeBuilder<PaintingTestSetup>& type) {
         .Field("spraycan", &PaintingTestSetup::spraycan)
         .Field("workingPoint", &PaintingTestSetup::workingPoint)
         .Field("sprayColor", &PaintingTestSetup::sprayColor)
+        .Field("hideDetails", &PaintingTestSetup::hideDetails)
         .Method("NextPass", &PaintingTestSetup::NextPass);
 }
 
@@ -34,6 +36,11 @@ void PaintingTestSetup::OnStart() {
     }
     if (Engine::Transform* point = workingPoint.Get()) chair->FixToPoint(*point);
     chair->DetailPartPaintedRatioUpdated.Subscribe(this, &PaintingTestSetup::OnRatio);
+    for (const std::string& name : hideDetails) {
+        for (const Engine::Ref<Detail>& detail : chair->AllDetails()) {
+            if (detail && detail->Name() == name) detail->GetSceneObject().SetActive(false);
+        }
+    }
     chair->GroupActiveDetails();
     chair->PrepareNextDetailForWork();
     can->Init(chair->GetTransform());

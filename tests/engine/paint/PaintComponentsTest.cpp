@@ -167,3 +167,79 @@ TEST_F(PaintComponents, TexelsOutsideTheMaskAreIgnoredAndSetsAreTexelWeighted) {
     PaintChangeCounter* none[] = {nullptr};
     EXPECT_FLOAT_EQ(PaintChangeCounter::CombinedRatio(none), 0.0f);
 }
+
+TEST_F(PaintComponents, TheSprayStopsAtTheFirstSurfaceItMeets) {
+    // The painter at y = 1 casts straight down onto a part at y = 0; something lies at y = 0.5.
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> prepare;
+        bool partPainted;
+    };
+    const Case cases[] = {
+        {"a plain collider on layer 0 blocks", [](SceneObject&) {}, false},
+        {"a paintable surface on layer 6 takes the paint itself",
+         [](SceneObject& o) {
+             o.SetLayer(6);
+             o.AddComponent<MeshFilter>()->shape = MeshShapeDesc::Plane({1, 1});
+             o.AddComponent<PaintableTexture>()->width = 64;
+             o.GetComponent<PaintableTexture>()->height = 64;
+             o.AddComponent<PaintableSurface>();
+         },
+         false},
+        {"a disabled collider lets it through",
+         [](SceneObject& o) { o.GetComponent<BoxCollider>()->SetEnabled(false); }, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const float x = 10.0f * ++index;
+        SceneObject* target = MakePart(std::string("Part") + std::to_string(index), {x, 0, 0}, 64);
+        SceneObject* blocker = SceneObject::Create(std::string("Blocker") + std::to_string(index));
+        blocker->GetTransform().SetPosition({x, 0.5f, 0});
+        blocker->AddComponent<BoxCollider>()->size = {1, 0.02f, 1};
+        c.prepare(*blocker);
+        painter->GetTransform().SetPosition({x, 1, 0});
+        Frame();
+        EXPECT_EQ(CountColor(Pixels(target), Color::Blue()) > 0, c.partPainted) << c.name;
+        ASSERT_TRUE(stroke->LastHit().has_value()) << c.name;
+        EXPECT_NEAR(stroke->LastHit()->y, c.partPainted ? 0.01f : 0.51f, 1e-3f) << c.name;
+        if (auto* texture = blocker->GetComponent<PaintableTexture>())
+            EXPECT_GT(CountColor(texture->Texture(), Color::Blue()), 0u) << c.name;
+    }
+}
+
+TEST_F(PaintComponents, OnlyTexelsFacingTheSprayTakePaintSoTheBackOfAThinPartStaysClean) {
+    // A board 2 cm thick, thinner than the brush's 10 cm radius: its underside lies inside the
+    // sphere wherever the top is sprayed.
+    SceneObject* board = MakePart("Board", {20, 0, 0}, 128);
+    board->GetComponent<MeshFilter>()->shape = MeshShapeDesc::Box({1, 0.02f, 1});
+    std::shared_ptr<const MeshBake> bake = board->GetComponent<PaintableSurface>()->Bake();
+    ASSERT_TRUE(bake);
+    ASSERT_EQ(bake->OverlappingTexels(), 0u);
+    auto paintedBySide = [&](int& top, int& bottom) {
+        top = bottom = 0;
+        const PaintTexture& pixels = Pixels(board);
+        bake->Points().ForEach([&](size_t record, const Vector3&) {
+            uint32_t texel = bake->Points().Texel(record);
+            Color c = pixels.GetPixel(static_cast<int>(texel % pixels.Width()),
+                                      static_cast<int>(texel / pixels.Width()));
+            if (c.r > 0.5f) return; // still white
+            float facing = bake->Points().Normal(record).y;
+            if (facing > 0.5f)
+                ++top;
+            else if (facing < -0.5f)
+                ++bottom;
+        });
+    };
+    painter->GetTransform().SetPosition({20, 1, 0});
+    Frame();
+    int top = 0, bottom = 0;
+    paintedBySide(top, bottom);
+    EXPECT_GT(top, 100);
+    EXPECT_EQ(bottom, 0) << "the hidden underside took paint";
+
+    // Without a direction a stamp paints every side within its sphere: the rule is what keeps it clean.
+    stroke->SetEnabled(false);
+    stroke->StampAt({20, 0.01f, 0.2f});
+    paintedBySide(top, bottom);
+    EXPECT_GT(bottom, 100);
+}

@@ -129,6 +129,59 @@ TEST_F(PaintSphereBrush, PaintsExactlyTheTexelsInsideUnderAnyTransform) {
     }
 }
 
+TEST_F(PaintSphereBrush, WithASprayDirectionOnlyTexelsFacingItTakePaint) {
+    // A thin board, so the sphere reaches through it to the far face and round its edges.
+    Mesh mesh = MeshShapes::RoundedBox({1.0f, 0.06f, 0.8f}, 0.02f, 6);
+    MeshBake bake(mesh, 256, 256);
+    struct Case {
+        const char* name;
+        Matrix4 objectToWorld;
+        Vector3 centre;
+        Vector3 spray;
+        bool reachesTheBack; // the sphere holds texels facing away
+    };
+    const Case cases[] = {
+        {"straight down", Matrix4(1.0f), {0.1f, 0.03f, 0.1f}, {0, -1, 0}, true},
+        {"slanted, turned",
+         Trs({1, 2, 0}, Rotation::Euler(20, 40, -10), Vector3(1)),
+         {1.2f, 2.0f, 0.1f},
+         glm::normalize(Vector3(0.4f, -1.0f, 0.3f)),
+         true},
+        {"stretched and mirrored",
+         Trs({0, 0, 0}, IdentityRotation(), {-2, 0.5f, 1}),
+         {-0.9f, 0.0f, 0.35f},
+         {0, 1, 0},
+         true},
+        {"onto an edge face, the broad faces edge-on", Matrix4(1.0f), {0.5f, 0.0f, 0.0f}, {-1, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float radius = 0.15f;
+        // The oracle: inside the sphere and with dot(world normal, spray) < 0. Normals turn with the
+        // inverse transpose; those within rounding of edge-on may go either way.
+        const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(c.objectToWorld)));
+        Expected within = TexelsWithin(bake, c.objectToWorld, c.centre, radius), expected;
+        bake.Points().ForEach([&](size_t record, const Vector3&) {
+            const uint32_t texel = bake.Points().Texel(record);
+            const float facing = glm::dot(glm::normalize(normals * bake.Points().Normal(record)), c.spray);
+            const bool inside = within.inside.count(texel) > 0, rim = within.onRim.count(texel) > 0;
+            if (!inside && !rim) return;
+            if (facing < -1e-3f && inside)
+                expected.inside.insert(texel);
+            else if (facing < 1e-3f)
+                expected.onRim.insert(texel);
+        });
+        PaintTexture texture(256, 256);
+        SphereBrush brush{c.centre, radius, Color::Blue()};
+        brush.sprayDirection = c.spray;
+        brush.Paint(texture, bake, c.objectToWorld);
+        EXPECT_GT(expected.inside.size(), 50u);
+        if (c.reachesTheBack)
+            EXPECT_LT(expected.inside.size() + expected.onRim.size() + 50, within.inside.size());
+        ExpectPainted(ChangedTexels(texture), expected);
+    }
+}
+
 TEST_F(PaintSphereBrush, FollowsTheObjectWhenItMoves) {
     MeshBake bake(MeshShapes::Plane({2, 2}), 128, 128);
     SphereBrush brush{{0.3f, 0, 0.2f}, 0.3f, Color::Red()};

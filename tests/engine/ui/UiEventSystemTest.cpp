@@ -124,6 +124,21 @@ TEST_F(UiEventSystem, ADragPastTheThresholdStaysWithTheElementThatTookIt) {
     EXPECT_EQ(&record, Events().Pointer(0));
 }
 
+TEST_F(UiEventSystem, APressCarriesNoMovementWhereverThePointerWasLastSeen) {
+    UiRecorder* area = MakeHandler("Area", MakeCanvas(), {0, 0}, {1000, 1000});
+    Down({100, 100});
+    ASSERT_NE(area->record, nullptr);
+    PointerEventData& record = *area->record;
+    EXPECT_EQ(record.delta, Vector2(0, 0)); // the very first event
+    Up({100, 100});
+    // The same pointer id comes down far away (a reused finger id, a mouse moved unpressed).
+    Down({700, 400});
+    EXPECT_EQ(record.delta, Vector2(0, 0));
+    EXPECT_EQ(record.position, Vector2(700, 400));
+    MoveTo({703, 396});
+    EXPECT_EQ(record.delta, Vector2(3, -4)); // moves after the press measure from it
+}
+
 TEST_F(UiEventSystem, ADragTakenByAParentEndsTheChildsClick) {
     // A scrolling list that handles drags, holding an item that handles clicks only.
     UiRecorder* list = MakeHandler("List", MakeCanvas(), {0, 0}, {500, 1000});

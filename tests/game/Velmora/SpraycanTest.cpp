@@ -5,6 +5,7 @@
 #include "engine/paint/PaintSphere.h"
 #include "engine/paint/StrokePainter.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -241,4 +242,35 @@ TEST_F(SpraycanTest, WithoutADragATurnRequestTurnsByTheSensitivityAtOnce) {
     EXPECT_NEAR(RigYaw(), 330.0f, 1e-3f);
     EXPECT_NEAR(rig->GetTransform().EulerAngles().x, 15.0f, 1e-3f); // the pitch stays
     EXPECT_FLOAT_EQ(can->PendingYaw(), 0.0f);
+}
+
+TEST_F(SpraycanTest, ADragThatBeganOnAnotherElementNeitherMovesTheCanNorTurnsTheRig) {
+    Make();
+    // A swatch over the bottom of the drag area.
+    SceneObject* swatch = Engine::RectTransform::CreateObject("Swatch", dragArea->GetSceneObject().Parent());
+    auto& rect = static_cast<Engine::RectTransform&>(swatch->GetTransform());
+    rect.SetAnchors({0, 0}, {1, 0.1f});
+    rect.sizeDelta = {0, 0};
+    swatch->AddComponent<Engine::Image>();
+    swatch->AddComponent<Engine::Button>();
+    can->PositionXThresholdReached.Subscribe(can, &Spraycan::RotateAroundTarget);
+    // The can is left on its upper limit by a drag on the area.
+    Press();
+    Move({100, 0});
+    Release();
+    ASSERT_FLOAT_EQ(Local().x, 0.5f);
+    const float yaw = RigYaw();
+
+    // A press on the swatch that slides 30 px up onto the drag area and rests there.
+    pointer = {540.0f, 100.0f};
+    Press();
+    for (int i = 0; i < 3; ++i)
+        Move({0, 10});
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(Local().x, 0.5f);
+    EXPECT_FLOAT_EQ(Local().y, 0.0f);
+    EXPECT_NEAR(Engine::Mathf::DeltaAngle(yaw, RigYaw()), 0.0f, 1e-5f);
+    EXPECT_FALSE(stroke->IsEnabled()) << "the swatch's press is no spray";
+    Release();
 }

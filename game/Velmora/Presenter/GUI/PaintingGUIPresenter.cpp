@@ -43,9 +43,15 @@ void PaintingGUIPresenter::OnCreate() {
 }
 
 void PaintingGUIPresenter::OnEnable() {
-    ForEachSwatch(sprayListContent, [this](SprayListItem& swatch) {
+    SprayListItem* first = nullptr;
+    bool anyPicked = false;
+    ForEachSwatch(sprayListContent, [&](SprayListItem& swatch) {
         swatch.Clicked.Subscribe(this, &PaintingGUIPresenter::OnSprayColorClicked);
+        if (!first) first = &swatch;
+        anyPicked = anyPicked || swatch.IsPicked();
     });
+    // The can starts in the first swatch's colour (authored so): show that swatch as the picked one.
+    if (first && !anyPicked) first->Pick();
     // Listeners authored on the buttons stay; only run-time ones are replaced.
     if (nextPartButton) {
         nextPartButton->onClick.RemoveAllListeners();

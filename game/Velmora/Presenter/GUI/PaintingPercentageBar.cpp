@@ -12,6 +12,10 @@ namespace {
 Engine::TypeRegistration<PaintingPercentageBar, AGUIPresenter> registration;
 }
 
+void PaintingPercentageBar::Describe(Engine::TypeBuilder<PaintingPercentageBar>& type) {
+    type.Field("percentageText", &PaintingPercentageBar::percentageText);
+}
+
 void PaintingPercentageBar::OnCreate() {
     Engine::SceneObject* child = GetSceneObject().Child(0);
     _fill = child ? dynamic_cast<Engine::RectTransform*>(&child->GetTransform()) : nullptr;
@@ -24,10 +28,13 @@ void PaintingPercentageBar::Fill(float percentage) {
                              "'; the bar keeps its fill.");
         return;
     }
+    const float value = Engine::Mathf::Clamp01(percentage);
+    if (Engine::Text* label = percentageText.Get())
+        label->text = std::to_string(static_cast<int>(std::floor(value * 100.0f + 0.5f))) + "%";
     Engine::RectTransform* fill = _fill.Get();
     if (!fill) return;
     Engine::Vector3 scale = fill->LocalScale();
-    scale.x = Engine::Mathf::Clamp01(percentage);
+    scale.x = value;
     fill->SetLocalScale(scale);
 }
 

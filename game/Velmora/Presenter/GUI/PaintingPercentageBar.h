@@ -5,11 +5,17 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace Velmora::Presenter::GUI {
 
 class PaintingPercentageBar : public AGUIPresenter {
 public:
+    /// Authored, optional: shows the fill as a whole percentage ("37%").
+    Engine::Ref<Engine::Text> percentageText;
+
+    static void Describe(Engine::TypeBuilder<PaintingPercentageBar>& type);
+
     /// Clamped to [0, 1]; a value that is not a number is refused with a warning.
     void Fill(float percentage);
 

@@ -1,5 +1,5 @@
 #pragma once
-// One colour swatch of the painting screen; a click on it reports its colour.
+// One colour swatch of the painting screen; a click on it picks it and reports its colour.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/math/Color.h"
@@ -15,6 +15,15 @@ public:
     static void Describe(Engine::TypeBuilder<SprayListItem>& type);
 
     void OnPointerClick(Engine::PointerEventData& eventData) override;
+
+    /// The picked swatch of its list stands out: its outline (when it has one) shows and it is
+    /// drawn a little larger. Picking one unpicks its siblings. A click picks the swatch.
+    void Pick();
+    bool IsPicked() const { return _picked; }
+
+private:
+    void ShowPicked(bool picked);
+    bool _picked = false;
 
 protected:
     void OnCreate() override;

@@ -1,5 +1,8 @@
 #include "Velmora/Presenter/CustomerPresenter.h"
 
+#include "Velmora/Systems/GameSounds.h"
+
+#include "engine/audio/Audio.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/data/Instantiate.h"
@@ -61,10 +64,12 @@ Engine::Transform* CustomerPresenter::GetHoldingItem() const {
 
 void CustomerPresenter::OnWin() {
     Play(winStateName);
+    Engine::Audio::Play(Systems::GameSounds::Win);
 }
 
 void CustomerPresenter::OnLose() {
     Play(loseStateName);
+    Engine::Audio::Play(Systems::GameSounds::Lose);
 }
 
 void CustomerPresenter::Play(std::string_view state) {

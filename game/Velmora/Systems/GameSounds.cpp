@@ -2,16 +2,15 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/SoundSynth.h"
-#include "engine/core/Runtime.h"
 
 namespace Velmora::Systems {
 
 namespace {
-struct StartupHook {
-    StartupHook() {
-        Engine::Runtime::AddStartupHook(Engine::StartupPhase::BeforeFirstSceneLoad, &GameSounds::RegisterAll);
-    }
-} startupHook;
+// At program start, before any scene: every runtime of the process (the app's, each test's)
+// finds the sounds there. Making them takes well under a millisecond.
+struct StartupRegistration {
+    StartupRegistration() { GameSounds::RegisterAll(); }
+} startupRegistration;
 
 using Engine::SynthNote;
 using Engine::Waveform;
@@ -40,7 +39,7 @@ void Add(const char* name, const std::vector<SynthNote>& notes) {
 
 void GameSounds::RegisterAll() {
     bool complete = true;
-    for (const char* name : {Tap, Coins, Buzz, Chime, Spray, Win, Lose, Whoosh})
+    for (const char* name : {Tap, Coins, Buzz, Chime, Spray, Win, Lose})
         complete = complete && Engine::Audio::Has(name);
     if (complete) return;
     Add(Tap, {Glide(Waveform::Triangle, 1100.0f, 700.0f, 0.0f, 0.05f, 0.45f)});
@@ -69,10 +68,6 @@ void GameSounds::RegisterAll() {
                Note(Waveform::Triangle, 370.0f, 0.3f, 0.3f, 0.35f, 0.1f),
                Note(Waveform::Triangle, 349.2f, 0.6f, 0.3f, 0.35f, 0.1f),
                Glide(Waveform::Triangle, 329.6f, 300.0f, 0.9f, 0.7f, 0.35f)});
-    SynthNote whoosh = Note(Waveform::Noise, 0.0f, 0.0f, 0.25f, 0.12f, 0.18f);
-    whoosh.attackSeconds = 0.08f;
-    whoosh.smoothing = 0.8f;
-    Add(Whoosh, {whoosh});
 }
 
 } // namespace Velmora::Systems

@@ -18,6 +18,14 @@ void OrderGoalText::Describe(Engine::TypeBuilder<OrderGoalText>& type) {
 }
 
 void OrderGoalText::OnEnable() {
+    Write();
+}
+
+void OrderGoalText::OnStart() {
+    Write();
+}
+
+void OrderGoalText::Write() {
     Engine::Text* label = text.Get();
     if (!label) return;
     const std::string goal = WinGoal::GoalLine(WinGoal::Groups(shop.Get()));

@@ -21,7 +21,12 @@ public:
     std::string intro = "A customer brings a chair.";
 
 protected:
+    /// Shown again, and before the first frame, when the shop has collected its tabs.
     void OnEnable() override;
+    void OnStart() override;
+
+private:
+    void Write();
 };
 
 } // namespace Velmora::Presenter::GUI

@@ -1,5 +1,6 @@
 #include "Velmora/Presenter/CustomerPresenter.h"
 
+#include "Velmora/Presenter/CustomerMotion.h"
 #include "Velmora/Systems/GameSounds.h"
 
 #include "engine/audio/Audio.h"
@@ -30,6 +31,10 @@ void CustomerPresenter::Describe(Engine::TypeBuilder<CustomerPresenter>& type) {
     type.Field("holdingMountPoint", &CustomerPresenter::holdingMountPoint)
         .Field("animator", &CustomerPresenter::animator)
         .Field("budgetText", &CustomerPresenter::budgetText);
+}
+
+void CustomerPresenter::OnCreate() {
+    if (!GetComponent<CustomerMotion>()) GetSceneObject().AddComponent<CustomerMotion>();
 }
 
 void CustomerPresenter::SetHoldingItem(Engine::Transform* item) {

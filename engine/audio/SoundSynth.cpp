@@ -25,7 +25,7 @@ SoundClip SoundSynth::Render(const std::vector<SynthNote>& notes, int sampleRate
     float total = 0.0f;
     for (const SynthNote& note : notes)
         total = std::max(total, std::max(0.0f, note.atSeconds) + std::max(0.0f, note.seconds));
-    std::vector<float> samples(static_cast<size_t>(std::ceil(total * sampleRate)), 0.0f);
+    std::vector<float> samples(static_cast<size_t>(std::lround(total * sampleRate)), 0.0f);
     uint32_t noiseState = 0x9E3779B9u;
     for (const SynthNote& note : notes) {
         const size_t first = static_cast<size_t>(std::max(0.0f, note.atSeconds) * sampleRate);

@@ -64,6 +64,8 @@ void ShopGuide::OnDisable() {
     Systems::Economy::Instance().BalanceUpdated.Unsubscribe(_balanceSubscription);
     if (_counting) ShowBalance(_countTo);
     _counting = false;
+    // The purchase that ends the shopping hides the screen in the same frame: show it counted.
+    Refresh();
 }
 
 void ShopGuide::OnStart() {

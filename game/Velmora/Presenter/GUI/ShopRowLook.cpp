@@ -53,8 +53,12 @@ void ShopRowLook::Describe(Engine::TypeBuilder<ShopRowLook>& type) {
 
 std::string ShopRowLook::ShortName(const Detail& detail) {
     const Engine::Sprite* icon = detail.RelatedSprite().Get();
-    if (icon && icon->Name() == "StopIcon") return "None";
-    std::vector<std::string> words = CamelWords(detail.GetSceneObject().Name());
+    return ShortName(detail.GetSceneObject().Name(), icon ? icon->Name() : std::string());
+}
+
+std::string ShopRowLook::ShortName(const std::string& detailName, const std::string& iconName) {
+    if (iconName == "StopIcon") return "None";
+    std::vector<std::string> words = CamelWords(detailName);
     if (!words.empty() && words.front() == "No") return "None";
     std::vector<std::string> kept;
     std::copy_if(words.begin(), words.end(), std::back_inserter(kept),
@@ -64,6 +68,10 @@ std::string ShopRowLook::ShortName(const Detail& detail) {
     for (const std::string& word : kept)
         name += (name.empty() ? "" : " ") + word;
     return name;
+}
+
+bool ShopRowLook::Started() const {
+    return static_cast<bool>(_item);
 }
 
 void ShopRowLook::OnStart() {

@@ -29,7 +29,11 @@ public:
     /// The detail's name without the words of its group, split into words: "BackrestTall" gives
     /// "Tall", "NoPillows" and a "StopIcon" detail give "None".
     static std::string ShortName(const Detail& detail);
+    /// The same from the detail's object name and its icon's name.
+    static std::string ShortName(const std::string& detailName, const std::string& iconName);
     bool PriceGreyed() const { return _greyed; }
+    /// Set up: its row has been shown once.
+    bool Started() const;
 
 protected:
     void OnStart() override;

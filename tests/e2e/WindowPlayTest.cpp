@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -320,9 +321,9 @@ protected:
             {{"DISPLAY", _display}, {"SDL_VIDEODRIVER", "x11"}, {"LSAN_OPTIONS", lsanOptions}});
         std::string source =
             std::getenv("VELMORA_SOURCE_DIR") ? std::getenv("VELMORA_SOURCE_DIR") : VELMORA_SOURCE_DIR;
-        if (!_game.Start({_velmora.string(), "--window", "--scene", "ChairLevel1", "--seed", "2", "--content",
-                          source + "/content", "--settings", (_dir / "settings.json").string(), "--trace",
-                          _trace.string()},
+        if (!_game.Start({_velmora.string(), "--window", "--window-size", "450x800", "--scene", "ChairLevel1",
+                          "--seed", "2", "--content", source + "/content", "--settings",
+                          (_dir / "settings.json").string(), "--trace", _trace.string()},
                          env, _dir / "game.log"))
             return ::testing::AssertionFailure() << "cannot start " << _velmora;
 
@@ -338,7 +339,9 @@ protected:
             if (StartsWith(line, "WIDTH=")) width = std::atoi(line.c_str() + 6);
             if (StartsWith(line, "HEIGHT=")) height = std::atoi(line.c_str() + 7);
         }
-        // Without a window manager nothing resizes the window: it keeps the platform's size.
+        // Without a window manager nothing resizes the window: it keeps the size asked for.
+        if (width != 450 || height != 800)
+            return ::testing::AssertionFailure() << "--window-size 450x800 made a window of " << geometry;
         _letterbox = Engine::Letterbox(Vector2(1080.0f, 1920.0f), width, height);
         if (_letterbox.IsEmpty()) return ::testing::AssertionFailure() << "no window size in: " << geometry;
         return WaitFor("the level loaded", [](const std::vector<Json>& trace) {
@@ -569,6 +572,16 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
         EXPECT_LE(delay, 1.5 + 0.26);
     }
     EXPECT_EQ(LogCount(trace, "Dis"), 5u);
+
+    // What was heard (or, without a sound device, would have been): every button, five purchases,
+    // the hiss while the can sprayed, and the win.
+    std::map<std::string, int> sounds;
+    for (const Json& entry : OfKind(trace, "sound"))
+        ++sounds[entry["name"].get<std::string>()];
+    EXPECT_EQ(sounds["coins"], 5);
+    EXPECT_EQ(sounds["win"], 1);
+    EXPECT_GE(sounds["spray"], 1);
+    EXPECT_GE(sounds["tap"], 9); // start, confirm, five buys, the shop's and the painting's next buttons
 
     std::vector<Json> scenes = OfKind(trace, "scene");
     ASSERT_EQ(scenes.size(), 2u);

@@ -164,7 +164,7 @@ TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
     // What the player was told: the goal on the order card and above the tabs, the groups
     // bought ticked off, the stored level number, and why the customer was not pleased.
     EXPECT_THAT(LabelAt("GUI/Screens/OrderScreen/Card/Text"),
-                ::testing::HasSubstr("Fix at least 5 of the 6 parts within the budget!"));
+                ::testing::HasSubstr("Fix at least 5 of the 6 parts\nwithin the budget!"));
     EXPECT_EQ(LabelAt("GUI/Screens/ShopScreen/Goal/Text"),
               "Fix at least 5 of the 6 parts within the budget!");
     EXPECT_EQ(

@@ -28,7 +28,7 @@ void OrderGoalText::OnStart() {
 void OrderGoalText::Write() {
     Engine::Text* label = text.Get();
     if (!label) return;
-    const std::string goal = WinGoal::GoalLine(WinGoal::Groups(shop.Get()));
+    const std::string goal = WinGoal::GoalLine(WinGoal::Groups(shop.Get()), true);
     label->text = intro.empty() ? goal : intro + "\n" + goal;
 }
 

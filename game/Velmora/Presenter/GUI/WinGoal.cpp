@@ -26,12 +26,11 @@ int WinGoal::Needed(int groups) {
     return std::max(0, groups - 1);
 }
 
-std::string WinGoal::GoalLine(int groups) {
-    const int needed = Needed(groups);
-    if (groups <= 1) return "Fix the chair within the budget!";
-    if (needed == groups) return "Fix all " + std::to_string(groups) + " parts within the budget!";
-    return "Fix at least " + std::to_string(needed) + " of the " + std::to_string(groups) +
-           " parts within the budget!";
+std::string WinGoal::GoalLine(int groups, bool twoLines) {
+    const std::string within = twoLines ? "\nwithin the budget!" : " within the budget!";
+    if (groups <= 1) return "Fix the chair" + within;
+    return "Fix at least " + std::to_string(Needed(groups)) + " of the " + std::to_string(groups) + " parts" +
+           within;
 }
 
 std::string WinGoal::Explanation(int bought, int groups) {

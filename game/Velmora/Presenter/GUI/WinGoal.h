@@ -16,8 +16,8 @@ public:
     static int Bought(const CustomizationGUIPresenter* shop);
     /// Purchases the win needs with this many groups.
     static int Needed(int groups);
-    /// "Fix at least 5 of the 6 parts within the budget!"
-    static std::string GoalLine(int groups);
+    /// "Fix at least 5 of the 6 parts within the budget!"; broken before "within" on two lines.
+    static std::string GoalLine(int groups, bool twoLines = false);
     /// "4 of 6 parts fixed: the customer wanted at least 5"
     static std::string Explanation(int bought, int groups);
 };

@@ -26,6 +26,7 @@ TEST(WinGoalWords, TheGoalAndTheReasonFollowTheCountOfGroups) {
         EXPECT_EQ(WinGoal::Needed(c.groups), c.needed) << c.groups;
         EXPECT_EQ(WinGoal::GoalLine(c.groups), c.goal) << c.groups;
     }
+    EXPECT_EQ(WinGoal::GoalLine(6, true), "Fix at least 5 of the 6 parts\nwithin the budget!");
     EXPECT_EQ(WinGoal::Explanation(4, 6), "4 of 6 parts fixed: the customer wanted at least 5");
     EXPECT_EQ(WinGoal::Explanation(6, 6), "6 of 6 parts fixed: the customer wanted at least 5");
     EXPECT_EQ(WinGoal::Explanation(0, 1), "0 of 1 part fixed: the customer wanted at least 0");

@@ -22,6 +22,7 @@
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>
@@ -260,4 +261,27 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
     EXPECT_EQ(CountOf(sounds, "win"), 1);
     EXPECT_EQ(CountOf(sounds, "lose"), 0);
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+TEST_F(ChairLevelScenario, TheShopsFirstPictureShowsOnlyTheStartingTabsList) {
+    Random::Seed(2);
+    runtime->LoadScene("ChairLevel1");
+    Trace trace(*runtime);
+    ScenarioRunner runner(*runtime, trace);
+    // The confirm tap's last frame shows the shop; its start-up tab click only runs before the
+    // next frame, yet the picture of this frame must already be the one the click makes.
+    ASSERT_TRUE(runner.Load(
+        "frames 2\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"));
+    ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+    Engine::SceneObject* shop = runtime->ActiveScene().Find("GUI/Screens/ShopScreen");
+    ASSERT_TRUE(shop && shop->ActiveInHierarchy());
+    std::vector<std::string> shown;
+    for (const char* list :
+         {"ListBackrest", "ListSeat", "ListPillows", "ListArmrest", "ListLegs", "ListBackrestSide"})
+        if (shop->FindChild(list)->ActiveSelf()) shown.push_back(list);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ListBackrest"}));
+    EXPECT_TRUE(shop->FindChild("Tabs/TabBackrest/Marker")->ActiveSelf());
+    auto* tab = shop->FindChild("Tabs/TabBackrest")->GetComponent<Engine::Image>();
+    ASSERT_TRUE(tab);
+    EXPECT_NE(tab->color, Engine::Color::White());
 }

@@ -56,7 +56,7 @@ void ShopGuide::OnEnable() {
         Systems::Economy::Instance().BalanceUpdated.Subscribe(this, &ShopGuide::OnBalanceUpdated);
     _shown = _countTo = Systems::Economy::Instance().Balance();
     _counting = false;
-    if (!_started) ArrangeFirstPicture();
+    ArrangeFirstPicture();
     Refresh();
 }
 
@@ -68,15 +68,12 @@ void ShopGuide::OnDisable() {
     Refresh();
 }
 
-void ShopGuide::OnStart() {
-    _started = true;
-}
-
 void ShopGuide::ArrangeFirstPicture() {
     CustomizationGUIPresenter* screen = shop.Get();
     const auto* tabs = Tabs(screen);
     DetailsGroupItem* first = screen ? screen->initActiveGroupItem.Get() : nullptr;
-    if (!tabs || !first) return;
+    // Once the start-up click has run, a tab is active and the lists are as the player left them.
+    if (!tabs || !first || screen->ActiveGroupItem()) return;
     // Only once the lists hold their rows: they collect them while shown.
     bool filled = false;
     for (const auto& tab : *tabs) {
@@ -150,7 +147,8 @@ void ShopGuide::Refresh() {
     const auto* tabs = Tabs(screen);
     if (!tabs) return;
     DetailsGroupItem* active = screen->ActiveGroupItem();
-    if (!active && !_started) active = screen->initActiveGroupItem.Get();
+    // Before the start-up click the tab it will select is the one shown selected.
+    if (!active) active = screen->initActiveGroupItem.Get();
     for (const auto& tab : *tabs) {
         if (!tab) continue;
         const bool bought = !tab->IsEnabled();

@@ -43,7 +43,6 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
-    void OnStart() override;
     void OnLateUpdate() override;
 
 private:
@@ -53,7 +52,6 @@ private:
     void ShowBalance(int balance);
 
     Engine::Subscription _balanceSubscription;
-    bool _started = false;
     int _shown = 0;
     int _countFrom = 0;
     int _countTo = 0;

@@ -115,7 +115,8 @@ void CustomerMotion::MoveModel(const Engine::Vector3& offset) {
 void CustomerMotion::PoseArm(Arm& arm, float pitch, float roll) {
     Engine::Transform* armTransform = arm.arm.transform.Get();
     if (!armTransform) return;
-    const Engine::Quaternion turn = Engine::Rotation::AngleAxis(roll, Engine::Vectors::Forward) * Pitch(pitch);
+    const Engine::Quaternion turn =
+        Engine::Rotation::AngleAxis(roll, Engine::Vectors::Forward) * Pitch(pitch);
     armTransform->SetLocalPosition(arm.shoulder + turn * (arm.arm.position - arm.shoulder));
     armTransform->SetLocalRotation(turn * arm.arm.rotation);
     if (Engine::Transform* hand = arm.hand.transform.Get()) {
@@ -146,12 +147,20 @@ void CustomerMotion::OnLateUpdate() {
     const float dt = Engine::Time::DeltaTime();
     _time += dt;
 
+    Engine::Animator* walker = _customer ? _customer->animator.Get() : nullptr;
+    const bool hasWalk = walker && walker->HasState(WalkStateName);
+    // The animator has entered its first state by now (its start runs before any late update).
+    if (_walks && hasWalk && _walked == 0.0f && walker->CurrentState() != WalkStateName)
+        walker->Play(WalkStateName);
     const bool sitting = SitsOnASeat();
+    const bool wasWalking = _walks;
     if (sitting) _walks = false;
     if (_walks) {
         _walked += dt;
         if (_walked >= walkSeconds) _walks = false;
     }
+    if (wasWalking && !_walks && hasWalk && walker->CurrentState() == WalkStateName)
+        walker->Play(walker->defaultState.empty() ? std::string("Idle") : walker->defaultState);
     _pose = sitting ? Pose::Sitting : _walks ? Pose::Walking : Pose::Standing;
 
     const Engine::Animator* animator = _customer && _customer->animator ? _customer->animator.Get() : nullptr;
@@ -206,8 +215,8 @@ void CustomerMotion::OnLateUpdate() {
     if (cheering) {
         // Arms up and waving, jumping (from the seat too).
         const float wave = std::sin(reactionTime * 3.0f * TwoPi);
-        leftPitch = -150.0f + 12.0f * wave;
-        rightPitch = -150.0f - 12.0f * wave;
+        leftPitch = -105.0f + 12.0f * wave;
+        rightPitch = -105.0f - 12.0f * wave;
         roll = 10.0f * wave;
         offset.y += 0.18f * std::abs(std::sin(reactionTime * 1.6f * TwoPi)) * std::exp(-0.4f * reactionTime);
         headPitch = -10.0f;

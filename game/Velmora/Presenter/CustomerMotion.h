@@ -1,6 +1,7 @@
 #pragma once
 // Brings a customer to life around what the customer does: it walks in to the spot it was placed
-// on (legs stepping, body bobbing, the held chair carried along), stands holding the chair out in
+// on (legs stepping, body bobbing, the held chair carried along; the animator in its "Walk" state
+// meanwhile, when it has one, then back in its default state), stands holding the chair out in
 // front, sits with bent legs resting on the seat when it is fixed to a chair's seat point, and
 // shows the animator's "Win" (arms up, jumping) and "Fail" (arms hanging, head shaking) states.
 // The customer's own transform is never moved: the walk and the sitting lift move the animator's
@@ -27,6 +28,8 @@ class CustomerPresenter;
 class CustomerMotion : public Engine::Component {
 public:
     enum class Pose { Walking, Standing, Sitting };
+    /// The animator state played while walking in, when the animator has it.
+    static constexpr const char* WalkStateName = "Walk";
 
     static void Describe(Engine::TypeBuilder<CustomerMotion>& type);
 

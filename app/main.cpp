@@ -42,15 +42,19 @@ struct Options {
     std::string lastFrame;
     bool validateContent = false;
     bool window = false;
+    int windowWidth = 0; // 0: fit to the display
+    int windowHeight = 0;
     int autoplay = 0;
 };
 
 const char* Usage =
     "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
     "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS [--screenshots DIR]] [--record FILE] [--replay FILE]\n"
-    "               [--last-frame FILE]\n"
+    "               [--autoplay LEVELS [--screenshots DIR]] [--window-size WxH]\n"
+    "               [--record FILE] [--replay FILE] [--last-frame FILE]\n"
     "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
+    "  --window-size  the window's size in pixels, e.g. 450x800 (default: the largest 9:16\n"
+    "               that fits 90 % of the screen's usable height)\n"
     "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
     "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n"
     "  --record     write the run's seed, settings, time steps and input to FILE\n"
@@ -81,6 +85,20 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.validateContent = true;
         } else if (arg == "--window") {
             options.window = true;
+        } else if (arg == "--window-size") {
+            const char* value = next();
+            if (!value) return false;
+            int width = 0, height = 0;
+            char rest = 0;
+            if (std::sscanf(value, "%dx%d%c", &width, &height, &rest) != 2 || width < 1 || height < 1 ||
+                width > 16384 || height > 16384) {
+                std::fprintf(
+                    stderr, "velmora: --window-size takes WIDTHxHEIGHT in pixels, like 450x800, not \"%s\"\n",
+                    value);
+                return false;
+            }
+            options.windowWidth = width;
+            options.windowHeight = height;
         } else if (arg == "--frames" || arg == "--dt" || arg == "--seed" || arg == "--autoplay") {
             const char* value = next();
             if (!value) return false;
@@ -176,7 +194,10 @@ int main(int argc, char** argv) {
         return replay.Run(runtime, trace, !options.trace.empty(), options.window, options.lastFrame);
 
     Engine::DesktopPlatform platform;
-    if (options.window && !platform.Start()) {
+    Engine::DesktopOptions window;
+    window.width = options.windowWidth;
+    window.height = options.windowHeight;
+    if (options.window && !platform.Start(window)) {
         std::fputs("velmora: no window could be opened; run without --window to play headless\n", stderr);
         return 1;
     }

@@ -5,11 +5,13 @@
 // The page's address may carry ?seed=N (a fixed random seed, as --seed on the desktop),
 // ?scene=NAME (start in that scene instead of the boot scene) and ?record=1 (record the run; the
 // page offers it as a download, which `velmora --replay FILE` plays again on the desktop).
+#include "engine/audio/Audio.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/platform/BrowserAudioBackend.h"
 #include "engine/platform/BrowserPlatform.h"
 #include "engine/platform/BrowserServices.h"
 #include "engine/platform/BrowserStorage.h"
@@ -35,6 +37,7 @@ struct Game {
     Engine::SceneCatalog catalog;
     std::unique_ptr<Engine::Runtime> runtime;
     Engine::BrowserPlatform platform;
+    Engine::BrowserAudioBackend audio;
     Engine::BrowserStorage storage{"velmora.settings", "/settings/velmora/settings.json"};
     Engine::InputRecorder recorder;
     std::string recording; // the recorded lines, when the run is recorded
@@ -163,7 +166,8 @@ int main() {
         seed = std::strtoull(seedText.c_str(), &end, 10);
         seeded = end && *end == '\0' && seedText[0] != '-';
         if (!seeded)
-            Engine::Log::Warning("velmora: the seed \"" + seedText + "\" is not a whole number; it is ignored.");
+            Engine::Log::Warning("velmora: the seed \"" + seedText +
+                                 "\" is not a whole number; it is ignored.");
     }
     if (seeded)
         Engine::Random::Seed(seed);
@@ -199,6 +203,7 @@ int main() {
         PageOfferRecording();
     }
     game.runtime->LoadScene(game.bootScene);
+    Engine::Audio::SetBackend(&game.audio);
     game.platform.Run(*game.runtime, OnFrame);
     PageReportProgress("started");
     return 0;

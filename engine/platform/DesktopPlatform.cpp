@@ -1,5 +1,8 @@
 #include "engine/platform/DesktopPlatform.h"
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/SdlAudioBackend.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/GlLibraries.h"
@@ -52,10 +55,12 @@ bool DesktopPlatform::Start(const DesktopOptions& options) {
         _ownsVideo = true;
     }
     SetGlAttributes();
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) FitToDisplay(width, height);
     Uint32 flags =
         SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
     _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, options.width), std::max(1, options.height), flags);
+                               std::max(1, width), std::max(1, height), flags);
     if (!_window) {
         Log::Error(std::string("DesktopPlatform: no window (") + SDL_GetError() +
                    "); the game goes on without one.");
@@ -81,10 +86,42 @@ bool DesktopPlatform::Start(const DesktopOptions& options) {
                        : options.fallbackRefreshRate;
     if (_inputEnabled)
         Social::SetGameShown((SDL_GetWindowFlags(_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0);
+    if (options.sound) {
+        _audio = std::make_unique<SdlAudioBackend>();
+        if (_audio->Open())
+            Audio::SetBackend(_audio.get());
+        else
+            _audio.reset();
+    }
     return true;
 }
 
+Vector2 DesktopPlatform::FitWindow(Vector2 usable, float share) {
+    // The largest 9:16 portrait that fits the share of the usable height, and the width too.
+    float height = std::floor(std::max(0.0f, usable.y) * share);
+    float width = std::floor(height * 9.0f / 16.0f);
+    if (usable.x > 0.0f && width > usable.x * share) {
+        width = std::floor(usable.x * share);
+        height = std::floor(width * 16.0f / 9.0f);
+    }
+    if (width < 90.0f || height < 160.0f) return {540.0f, 960.0f};
+    return {width, height};
+}
+
+void DesktopPlatform::FitToDisplay(int& width, int& height) {
+    SDL_Rect usable{};
+    Vector2 size{540.0f, 960.0f};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+        size = FitWindow({static_cast<float>(usable.w), static_cast<float>(usable.h)}, 0.9f);
+    width = static_cast<int>(size.x);
+    height = static_cast<int>(size.y);
+}
+
 void DesktopPlatform::Shutdown() {
+    if (_audio) {
+        if (Audio::Backend() == _audio.get()) Audio::SetBackend(nullptr);
+        _audio.reset();
+    }
     if (_context) {
         SDL_GL_MakeCurrent(_window, _context);
         _renderer.Shutdown();

@@ -1,5 +1,6 @@
 #pragma once
-// The game in a desktop window through SDL2: a portrait window (540 x 960 unless told otherwise),
+// The game in a desktop window through SDL2: a portrait window (unless told otherwise, the largest
+// 9:16 that fits 90 % of the display's usable height), the game's sound through SDL2's audio,
 // an OpenGL ES 3.0 context, frames paced to the display (vsync, or sleeping to its refresh rate
 // when the driver does not wait), the letterboxed picture, and input: the mouse is pointer 0,
 // touches are pointers 1 and up, all converted to reference pixels through the letterbox. Hiding
@@ -9,6 +10,7 @@
 //
 // With SDL_VIDEODRIVER=offscreen the same code runs with no display at all. When no window can be
 // made Start logs why and returns false; when the window has no GL context it still runs, undrawn.
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/platform/PointerReport.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/PixelBuffer.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 union SDL_Event;
@@ -28,8 +31,11 @@ class Runtime;
 
 struct DesktopOptions {
     std::string title = "Velmora";
-    int width = 540;
-    int height = 960;
+    /// The window's size; 0 fits it to the display.
+    int width = 0;
+    int height = 0;
+    /// Plays the game's sounds through the default audio device, when there is one.
+    bool sound = true;
     bool resizable = true;
     bool vsync = true;
     /// Frames a second to pace to when the display does not say; 0 does not pace at all.
@@ -90,14 +96,20 @@ public:
     Vector2 WindowToReference(Vector2 window) const;
     Renderer& GetRenderer() { return _renderer; }
 
+    /// The window size for a display's usable area: the largest 9:16 within share of its height
+    /// (and of its width); 540 x 960 for a display too small to say.
+    static Vector2 FitWindow(Vector2 usable, float share);
+
 private:
     void Pace(uint64_t frameStart);
+    static void FitToDisplay(int& width, int& height);
     int FingerPointer(int64_t finger, bool allocate);
     void Report(PointerReport::Action action, int pointer, Vector2 point);
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr; // SDL_GLContext
     Renderer _renderer;
+    std::unique_ptr<SdlAudioBackend> _audio;
     DesktopOptions _options;
     bool _ownsVideo = false;
     bool _quit = false;

@@ -35,6 +35,8 @@ constexpr CodepointRange CharacterSet[] = {
     {0x2010, 0x2028 - 0x2010}, // dashes, quotes, bullet, ellipsis
     {0x20AC, 1},               // euro
     {0x2122, 1},               // trade mark
+    {0x25CB, 1},               // white circle: an open item of a checklist
+    {0x2713, 1},               // check mark
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
@@ -103,17 +104,20 @@ void UiRenderer::Draw(const Scene& scene, const Letterbox& letterbox, TextureCac
     for (Canvas* canvas : canvases) {
         // The letterbox is the device screen the canvas lays itself out on.
         if (canvas->ScreenSize() != screen) canvas->SetScreenSize(screen);
-        DrawObject(canvas->GetSceneObject(), true, canvas->ScaleFactor(), textures, stats);
+        DrawObject(canvas->GetSceneObject(), true, canvas->ScaleFactor(), 1.0f, textures, stats);
     }
     Flush(letterbox, stats);
 }
 
-void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale, TextureCache& textures,
-                            RenderStats& stats) {
+void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale, float groupAlpha,
+                            TextureCache& textures, RenderStats& stats) {
     if (!object.ActiveInHierarchy()) return;
     if (!isCanvasRoot && object.GetComponent<Canvas>()) return; // its own layer, drawn in its turn
     auto* rectTransform = dynamic_cast<RectTransform*>(&object.GetTransform());
     if (!rectTransform) return; // below here nothing is laid out on the screen
+    if (const CanvasGroup* group = object.GetComponent<CanvasGroup>(); group && group->IsEnabled())
+        groupAlpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    if (!(groupAlpha > 0.0f)) return; // faded out: nothing below shows
     Rect rect = rectTransform->ScreenRect();
     const Outline* outline = object.GetComponent<Outline>();
     if (outline && !outline->IsEnabled()) outline = nullptr;
@@ -122,14 +126,14 @@ void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale,
         _scratch.clear();
         if (auto* image = dynamic_cast<Image*>(component.get())) {
             unsigned texture = BuildImage(*image, rect, scale, textures, stats);
-            if (texture) Emit(texture, Mode::Color, outline, scale, image->color.a);
+            if (texture) Emit(texture, Mode::Color, outline, scale, image->color.a, groupAlpha);
         } else if (auto* text = dynamic_cast<Text*>(component.get())) {
             unsigned texture = BuildText(*text, rect, scale);
-            if (texture) Emit(texture, Mode::Coverage, outline, scale, text->color.a);
+            if (texture) Emit(texture, Mode::Coverage, outline, scale, text->color.a, groupAlpha);
         }
     }
     for (const auto& child : object.Children())
-        DrawObject(*child, false, scale, textures, stats);
+        DrawObject(*child, false, scale, groupAlpha, textures, stats);
 }
 
 unsigned UiRenderer::BuildImage(const Image& image, const Rect& rect, float scale, TextureCache& textures,
@@ -175,10 +179,16 @@ unsigned UiRenderer::BuildText(const Text& text, const Rect& rect, float scale) 
     return AtlasTexture(atlasSize);
 }
 
-void UiRenderer::Emit(unsigned texture, Mode mode, const Outline* outline, float scale, float graphicAlpha) {
+void UiRenderer::Emit(unsigned texture, Mode mode, const Outline* outline, float scale, float graphicAlpha,
+                      float groupAlpha) {
     // Alpha 0 (its outline's too, which takes the graphic's alpha) leaves every pixel as it was,
     // yet would cost a blended pass over its rectangle: invisible touch areas cover the screen.
     if (_scratch.empty() || !(graphicAlpha > 0.0f)) return;
+    if (groupAlpha < 1.0f) {
+        for (UiVertex& vertex : _scratch)
+            vertex.color.a *= groupAlpha;
+        graphicAlpha *= groupAlpha;
+    }
     auto append = [&](Vector2 offset, const Color* color) {
         if (_batches.empty() || _batches.back().texture != texture || _batches.back().mode != mode)
             _batches.push_back(Batch{texture, mode, _vertices.size(), 0});

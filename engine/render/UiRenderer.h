@@ -48,14 +48,16 @@ private:
         size_t count = 0;
     };
 
-    void DrawObject(SceneObject& object, bool isCanvasRoot, float scale, TextureCache& textures,
-                    RenderStats& stats);
+    void DrawObject(SceneObject& object, bool isCanvasRoot, float scale, float groupAlpha,
+                    TextureCache& textures, RenderStats& stats);
     /// Build a graphic's triangles into _scratch (device pixels) and return its texture; 0: nothing to draw.
     unsigned BuildImage(const Image& image, const Rect& rect, float scale, TextureCache& textures,
                         RenderStats& stats);
     unsigned BuildText(const Text& text, const Rect& rect, float scale);
     /// Moves _scratch to the frame's vertices, the outline's copies first.
-    void Emit(unsigned texture, Mode mode, const Outline* outline, float scale, float graphicAlpha);
+    /// Appends the scratch quads; groupAlpha is what the canvas groups above multiply in.
+    void Emit(unsigned texture, Mode mode, const Outline* outline, float scale, float graphicAlpha,
+              float groupAlpha);
     unsigned AtlasTexture(int pixelSize);
     void Flush(const Letterbox& letterbox, RenderStats& stats);
 

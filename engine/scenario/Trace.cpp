@@ -1,5 +1,6 @@
 #include "engine/scenario/Trace.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Runtime.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
@@ -14,6 +15,12 @@ Trace::Trace(Runtime& runtime) : _runtime(runtime) {
     Analytics::SetListener([this](const AnalyticsEvent& event) {
         Write("analytics", {{"status", ProgressionStatusName(event.status)}, {"name", event.name}});
     });
+    Audio::SetListener([this](const SoundReport& sound) {
+        nlohmann::json entry{{"name", sound.name}};
+        if (sound.loop) entry["loop"] = true;
+        if (sound.muted) entry["muted"] = true;
+        Write("sound", std::move(entry));
+    });
     _sceneSubscription = _runtime.SceneLoaded.Subscribe([this](const std::string& name) {
         Write("scene", {{"name", name}});
     });
@@ -22,6 +29,7 @@ Trace::Trace(Runtime& runtime) : _runtime(runtime) {
 Trace::~Trace() {
     Log::SetListener(nullptr);
     Analytics::SetListener(nullptr);
+    Audio::SetListener(nullptr);
     _runtime.SceneLoaded.Unsubscribe(_sceneSubscription);
 }
 

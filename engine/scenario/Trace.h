@@ -1,7 +1,7 @@
 #pragma once
-// The record of a scripted run: JSON lines of every log line, analytics event and scene load, and
-// what scripts ask to inspect, each with its frame number and game time. Kept in memory and,
-// when a file is given, written as it happens.
+// The record of a scripted run: JSON lines of every log line, analytics event, sound and scene
+// load, and what scripts ask to inspect, each with its frame number and game time. Kept in memory
+// and, when a file is given, written as it happens.
 #include "engine/core/Event.h"
 #include "engine/platform/PointerReport.h"
 

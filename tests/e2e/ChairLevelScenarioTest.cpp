@@ -9,6 +9,8 @@
 #include "Velmora/Presenter/CustomerPresenter.h"
 #include "Velmora/Presenter/CustomersProvider.h"
 #include "Velmora/Presenter/Detail.h"
+#include "Velmora/Presenter/GUI/DetailListItem.h"
+#include "Velmora/Presenter/GUI/ShopRowLook.h"
 #include "Velmora/Presenter/LocationHelperObjectsHolder.h"
 #include "Velmora/Systems/BudgetProvider.h"
 #include "Velmora/Systems/BuildingUnitProvider.h"
@@ -19,8 +21,12 @@
 #include "engine/paint/PaintSphere.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/services/Random.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <gmock/gmock.h>
 
 using namespace Engine;
 using Json = nlohmann::json;
@@ -36,6 +42,22 @@ protected:
             if (entry["path"] == path) found.push_back(entry);
         return found;
     }
+    /// The text of the label at a path of the running scene.
+    std::string LabelAt(const std::string& path) const {
+        Engine::SceneObject* object = runtime->ActiveScene().Find(path);
+        auto* text = object ? object->GetComponent<Engine::Text>() : nullptr;
+        return text ? text->text : "<no text at " + path + ">";
+    }
+    /// The names of the sounds in the trace, in order.
+    static std::vector<std::string> Sounds(const Trace& trace) {
+        std::vector<std::string> names;
+        for (const Json& entry : trace.OfKind("sound"))
+            names.push_back(entry["name"].get<std::string>() + (entry.value("loop", false) ? " (loop)" : ""));
+        return names;
+    }
+    static int CountOf(const std::vector<std::string>& names, const std::string& name) {
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
     /// The text of the first Engine.Text in an inspect entry.
     static std::string TextOf(const Json& entry) {
         for (const Json& component : entry["components"])
@@ -49,10 +71,12 @@ protected:
 /// Each chair level with the same draws (seed 1): the same chair and budget in another location.
 class EveryChairLevel : public ChairLevelScenario, public ::testing::WithParamInterface<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryChairLevel, ::testing::Values("ChairLevel1", "ChairLevel2", "ChairLevel3"));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryChairLevel,
+                         ::testing::Values("ChairLevel1", "ChairLevel2", "ChairLevel3"));
 
 TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
     Random::Seed(1);
+    Settings::SetInt("NumLevel", 7);
     runtime->LoadScene(GetParam());
     Trace trace(*runtime);
     ScenarioRunner runner(*runtime, trace);
@@ -138,6 +162,42 @@ TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
     EXPECT_FALSE(won);
     EXPECT_NEAR(lostAt[0] - verdictAt, 1.5, 0.05);
 
+    // What the player was told: the goal on the order card and above the tabs, the groups
+    // bought ticked off, the stored level number, and why the customer was not pleased.
+    EXPECT_THAT(LabelAt("GUI/Screens/OrderScreen/Card/Text"),
+                ::testing::HasSubstr("Fix at least 5 of the 6 parts\nwithin the budget!"));
+    EXPECT_EQ(LabelAt("GUI/Screens/ShopScreen/Goal/Text"),
+              "Fix at least 5 of the 6 parts within the budget!");
+    EXPECT_EQ(
+        LabelAt("GUI/Screens/ShopScreen/Goal/Checklist"),
+        "\u2713 Backrest    \u25CB Seat    \u2713 Pillows\n\u25CB Armrests    \u2713 Legs    \u2713 Sides");
+    EXPECT_THAT(LabelAt("LevelHeader/Back/Label"), ::testing::StartsWith("Level 7  -  "));
+    EXPECT_EQ(LabelAt("Canvas/Lost/Level"), "Level 7");
+    EXPECT_EQ(LabelAt("Canvas/Lost/Reason"), "4 of 6 parts fixed: the customer wanted at least 5");
+    EXPECT_TRUE(runtime->ActiveScene().Find("Canvas/Lost")->ActiveInHierarchy());
+
+    // Every row of a detail the chair came with says "Current"; no other row does.
+    int current = 0;
+    for (auto* row : runtime->ActiveScene().FindAll<Velmora::Presenter::GUI::DetailListItem>(true)) {
+        Engine::SceneObject* badge = row->GetSceneObject().FindChild("Current");
+        ASSERT_TRUE(badge && row->RelatedDetail());
+        auto* look = row->GetComponent<Velmora::Presenter::GUI::ShopRowLook>();
+        ASSERT_TRUE(look);
+        if (!look->Started()) continue; // a list never shown
+        EXPECT_EQ(badge->ActiveSelf(), row->RelatedDetail()->Init()) << row->GetSceneObject().Path();
+        current += badge->ActiveSelf() ? 1 : 0;
+    }
+    EXPECT_GT(current, 0);
+
+    // Every action was heard: the buttons, four purchases, the spray while it sprayed, the loss.
+    std::vector<std::string> sounds = Sounds(trace);
+    EXPECT_EQ(CountOf(sounds, "coins"), 4) << ::testing::PrintToString(sounds);
+    EXPECT_EQ(CountOf(sounds, "spray (loop)"), 2);
+    EXPECT_EQ(CountOf(sounds, "lose"), 1);
+    EXPECT_EQ(CountOf(sounds, "win"), 0);
+    EXPECT_GE(CountOf(sounds, "tap"), 7);
+    EXPECT_EQ(sounds.back(), "lose");
+
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
@@ -194,5 +254,34 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
     ASSERT_EQ(winAt.size(), 1u);
     EXPECT_FALSE(lost);
     EXPECT_NEAR(winAt[0] - verdictAt, 1.5, 0.05);
+
+    EXPECT_EQ(LabelAt("Canvas/Win/Reason"), "5 of 6 parts fixed: the customer wanted at least 5");
+    std::vector<std::string> sounds = Sounds(trace);
+    EXPECT_EQ(CountOf(sounds, "coins"), 5) << ::testing::PrintToString(sounds);
+    EXPECT_EQ(CountOf(sounds, "win"), 1);
+    EXPECT_EQ(CountOf(sounds, "lose"), 0);
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+TEST_F(ChairLevelScenario, TheShopsFirstPictureShowsOnlyTheStartingTabsList) {
+    Random::Seed(2);
+    runtime->LoadScene("ChairLevel1");
+    Trace trace(*runtime);
+    ScenarioRunner runner(*runtime, trace);
+    // The confirm tap's last frame shows the shop; its start-up tab click only runs before the
+    // next frame, yet the picture of this frame must already be the one the click makes.
+    ASSERT_TRUE(runner.Load(
+        "frames 2\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"));
+    ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+    Engine::SceneObject* shop = runtime->ActiveScene().Find("GUI/Screens/ShopScreen");
+    ASSERT_TRUE(shop && shop->ActiveInHierarchy());
+    std::vector<std::string> shown;
+    for (const char* list :
+         {"ListBackrest", "ListSeat", "ListPillows", "ListArmrest", "ListLegs", "ListBackrestSide"})
+        if (shop->FindChild(list)->ActiveSelf()) shown.push_back(list);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ListBackrest"}));
+    EXPECT_TRUE(shop->FindChild("Tabs/TabBackrest/Marker")->ActiveSelf());
+    auto* tab = shop->FindChild("Tabs/TabBackrest")->GetComponent<Engine::Image>();
+    ASSERT_TRUE(tab);
+    EXPECT_NE(tab->color, Engine::Color::White());
 }

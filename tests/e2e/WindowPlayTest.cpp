@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -324,12 +325,11 @@ protected:
             {{"DISPLAY", _display}, {"SDL_VIDEODRIVER", "x11"}, {"LSAN_OPTIONS", lsanOptions}});
         std::string source =
             std::getenv("VELMORA_SOURCE_DIR") ? std::getenv("VELMORA_SOURCE_DIR") : VELMORA_SOURCE_DIR;
-        std::vector<std::string> argv{_velmora.string(), "--window",
-                                      "--scene",         "ChairLevel1",
-                                      "--seed",          "2",
-                                      "--content",       source + "/content",
-                                      "--settings",      (_dir / "settings.json").string(),
-                                      "--trace",         _trace.string()};
+        std::vector<std::string> argv{
+            _velmora.string(), "--window",          "--window-size", "450x800",
+            "--scene",         "ChairLevel1",       "--seed",        "2",
+            "--content",       source + "/content", "--settings",    (_dir / "settings.json").string(),
+            "--trace",         _trace.string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         if (!_game.Start(argv, env, _dir / "game.log"))
             return ::testing::AssertionFailure() << "cannot start " << _velmora;
@@ -346,7 +346,9 @@ protected:
             if (StartsWith(line, "WIDTH=")) width = std::atoi(line.c_str() + 6);
             if (StartsWith(line, "HEIGHT=")) height = std::atoi(line.c_str() + 7);
         }
-        // Without a window manager nothing resizes the window: it keeps the platform's size.
+        // Without a window manager nothing resizes the window: it keeps the size asked for.
+        if (width != 450 || height != 800)
+            return ::testing::AssertionFailure() << "--window-size 450x800 made a window of " << geometry;
         _letterbox = Engine::Letterbox(Vector2(1080.0f, 1920.0f), width, height);
         if (_letterbox.IsEmpty()) return ::testing::AssertionFailure() << "no window size in: " << geometry;
         return WaitFor("the level loaded", [](const std::vector<Json>& trace) {
@@ -593,6 +595,16 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     }
     EXPECT_EQ(LogCount(trace, "Dis"), 5u);
 
+    // What was heard (or, without a sound device, would have been): every button, five purchases,
+    // the hiss while the can sprayed, and the win.
+    std::map<std::string, int> sounds;
+    for (const Json& entry : OfKind(trace, "sound"))
+        ++sounds[entry["name"].get<std::string>()];
+    EXPECT_EQ(sounds["coins"], 5);
+    EXPECT_EQ(sounds["win"], 1);
+    EXPECT_GE(sounds["spray"], 1);
+    EXPECT_GE(sounds["tap"], 9); // start, confirm, five buys, the shop's and the painting's next buttons
+
     std::vector<Json> scenes = OfKind(trace, "scene");
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[0]["name"], "ChairLevel1");
@@ -606,7 +618,8 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
 
 namespace {
 
-/// The trace without what the platforms say of themselves (the renderer they found, vsync): a
+/// The trace without what the platforms say of themselves (the renderer they found, vsync, the
+/// sound device): a
 /// window and a headless replay differ there and nowhere else.
 std::vector<std::string> GameLines(const std::vector<Json>& trace) {
     std::vector<std::string> lines;
@@ -614,7 +627,7 @@ std::vector<std::string> GameLines(const std::vector<Json>& trace) {
         std::string text = entry.value("text", "");
         if (entry.value("kind", "") == "log" &&
             (StartsWith(text, "Renderer:") || StartsWith(text, "DesktopPlatform:") ||
-             StartsWith(text, "HeadlessPlatform:")))
+             StartsWith(text, "HeadlessPlatform:") || StartsWith(text, "SdlAudioBackend:")))
             continue;
         lines.push_back(entry.dump());
     }
@@ -699,9 +712,10 @@ TEST_F(WindowPlay, ThreeLevelsPlayedInTheWindowReplayHeadlessToTheSameTraceAndPi
     std::vector<std::string> replayed = GameLines(ReadTrace(replayTrace));
     EXPECT_EQ(OfKind(ReadTrace(_trace), "scene").size(), 4u);
     EXPECT_GT(OfKind(ReadTrace(_trace), "pointer").size(), 50u);
-    ASSERT_EQ(replayed.size(), played.size());
-    for (size_t i = 0; i < played.size(); ++i)
+    // The first line that differs says more than a count.
+    for (size_t i = 0; i < std::min(played.size(), replayed.size()); ++i)
         ASSERT_EQ(replayed[i], played[i]) << "line " << i + 1 << " of the game's trace";
+    ASSERT_EQ(replayed.size(), played.size()) << "the last line played: " << played.back();
 
     Engine::PixelBuffer window = Engine::PixelBuffer::LoadPng(windowFrame.string());
     Engine::PixelBuffer headless = Engine::PixelBuffer::LoadPng(replayFrame.string());

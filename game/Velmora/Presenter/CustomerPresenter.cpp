@@ -1,5 +1,9 @@
 #include "Velmora/Presenter/CustomerPresenter.h"
 
+#include "Velmora/Presenter/CustomerMotion.h"
+#include "Velmora/Systems/GameSounds.h"
+
+#include "engine/audio/Audio.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/data/Instantiate.h"
@@ -27,6 +31,10 @@ void CustomerPresenter::Describe(Engine::TypeBuilder<CustomerPresenter>& type) {
     type.Field("holdingMountPoint", &CustomerPresenter::holdingMountPoint)
         .Field("animator", &CustomerPresenter::animator)
         .Field("budgetText", &CustomerPresenter::budgetText);
+}
+
+void CustomerPresenter::OnCreate() {
+    if (!GetComponent<CustomerMotion>()) GetSceneObject().AddComponent<CustomerMotion>();
 }
 
 void CustomerPresenter::SetHoldingItem(Engine::Transform* item) {
@@ -61,10 +69,12 @@ Engine::Transform* CustomerPresenter::GetHoldingItem() const {
 
 void CustomerPresenter::OnWin() {
     Play(winStateName);
+    Engine::Audio::Play(Systems::GameSounds::Win);
 }
 
 void CustomerPresenter::OnLose() {
     Play(loseStateName);
+    Engine::Audio::Play(Systems::GameSounds::Lose);
 }
 
 void CustomerPresenter::Play(std::string_view state) {

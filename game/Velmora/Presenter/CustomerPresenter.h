@@ -42,6 +42,11 @@ public:
     /// The budget last shown.
     int BudgetAmount() const { return _budgetAmount; }
 
+protected:
+    /// Gives the customer its motion (walking in, holding, sitting, reacting) when the template
+    /// does not carry one already.
+    void OnCreate() override;
+
 private:
     void Play(std::string_view state);
 

@@ -2,7 +2,9 @@
 
 #include "Template/EventData.h"
 #include "Velmora/Model/MiscConfigDataSO.h"
+#include "Velmora/Systems/GameSounds.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
@@ -59,6 +61,7 @@ void Spraycan::OnEnable() {
 }
 
 void Spraycan::OnDisable() {
+    Engine::Audio::StopLoop(Systems::GameSounds::Spray);
     if (EventData* input = EventData::McThis.Get()) {
         input->PointerDown.Unsubscribe(this, &Spraycan::ActivateSpray);
         input->PointerUp.Unsubscribe(this, &Spraycan::DeactivateSpray);
@@ -107,11 +110,13 @@ void Spraycan::HandlePositionThreshold() {
 void Spraycan::ActivateSpray() {
     if (auto* painter = _strokePainter.Get()) painter->SetEnabled(true);
     if (auto* vfx = _vfx.Get()) vfx->Play();
+    Engine::Audio::StartLoop(Systems::GameSounds::Spray);
 }
 
 void Spraycan::DeactivateSpray() {
     if (auto* painter = _strokePainter.Get()) painter->SetEnabled(false);
     if (auto* vfx = _vfx.Get()) vfx->Stop();
+    Engine::Audio::StopLoop(Systems::GameSounds::Spray);
 }
 
 void Spraycan::SetColor(const Engine::Color& color) {

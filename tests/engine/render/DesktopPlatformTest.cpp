@@ -33,6 +33,7 @@ protected:
         options.width = width;
         options.height = height;
         options.fallbackRefreshRate = 0; // tests do not wait for a display
+        options.sound = false;
         if (!platform.Start(options)) GTEST_SKIP() << "SDL cannot open even an offscreen window here";
     }
     static SDL_Event Mouse(Uint32 type, int x, int y) {

@@ -7,7 +7,9 @@
 #include "Velmora/Presenter/GUI/DetailsGroupItem.h"
 #include "Velmora/Presenter/GUI/DetailsList.h"
 #include "Velmora/Systems/Economy.h"
+#include "Velmora/Systems/GameSounds.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/services/Log.h"
 #include "engine/tween/Tweens.h"
@@ -134,6 +136,7 @@ void CustomizationGUIPresenter::OnBuyButtonClicked() {
         BuyButtonPressed.Raise(price);
         _selectedDetailItem = nullptr;
         if (vfxMoney) vfxMoney->Play(true);
+        Engine::Audio::Play(Systems::GameSounds::Coins);
     }
     SetBuyButtonLabel(_buyWord);
 }
@@ -188,6 +191,7 @@ int CustomizationGUIPresenter::MinItemPrice() const {
 }
 
 void CustomizationGUIPresenter::NotEnoughMoneyNotification() {
+    Engine::Audio::Play(Systems::GameSounds::Buzz);
     // A blink still running from an earlier press ends first, back at its colour and place.
     Engine::Tweens::CompleteAll();
     Engine::Text* label = totalBudget ? totalBudget->Label() : nullptr;

@@ -2,7 +2,9 @@
 
 #include "Velmora/Presenter/GUI/PaintingPercentageBar.h"
 #include "Velmora/Presenter/GUI/SprayListItem.h"
+#include "Velmora/Systems/GameSounds.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/services/Log.h"
 
@@ -81,6 +83,7 @@ void PaintingGUIPresenter::RaiseNextStage() {
 
 void PaintingGUIPresenter::OnNextPartButtonPressed() {
     NextPartButtonPressed.Raise();
+    Engine::Audio::Play(Systems::GameSounds::Chime);
     if (PaintingPercentageBar* bar = _paintingBar.Get()) bar->Fill(0.0f);
     if (nextPartButton) nextPartButton->GetSceneObject().SetActive(false);
 }

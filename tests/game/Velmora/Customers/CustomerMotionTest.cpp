@@ -1,0 +1,88 @@
+// The shipped customers come alive: they walk in to their spot on the animator's "Walk" state,
+// stand holding the chair out, sit with bent legs on a seat point, and raise their arms to cheer.
+#include "Velmora/Presenter/CustomerMotion.h"
+#include "Velmora/Component/SeatPoint.h"
+#include "game/Velmora/Customers/CustomerFixture.h"
+
+#include "engine/data/Assets.h"
+#include "engine/data/Template.h"
+
+using namespace Engine;
+using namespace Velmora::Presenter;
+
+namespace {
+
+class ShippedCustomerMotion : public CustomerTests::CustomerTest {
+protected:
+    void SetUp() override {
+        CustomerTest::SetUp();
+        Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        Assets::Clear();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            Frame(0.05);
+    }
+};
+
+} // namespace
+
+TEST_F(ShippedCustomerMotion, WalkHoldSitAndCheer) {
+    for (const char* path : {"templates/customers/Customer1.json", "templates/customers/Customer2.json",
+                             "templates/customers/Customer3.json"}) {
+        SCOPED_TRACE(path);
+        auto* source = Assets::Load<Template>(path);
+        ASSERT_TRUE(source && source->Root());
+        CustomerPresenter* customer = source->Root()->GetComponent<CustomerPresenter>()->Clone();
+        auto* motion = customer->GetComponent<CustomerMotion>();
+        ASSERT_TRUE(motion) << "every customer gets its motion";
+        Transform& model = customer->animator->GetTransform();
+        SceneObject& modelObject = model.GetSceneObject();
+        const Vector3 rest = model.LocalPosition();
+
+        // Walking in from behind its spot, on the animator's walk; the customer itself stays put.
+        Frames(2);
+        EXPECT_EQ(motion->CurrentPose(), CustomerMotion::Pose::Walking);
+        EXPECT_EQ(customer->animator->CurrentState(), "Walk");
+        EXPECT_LT(model.LocalPosition().z, rest.z - 0.5f);
+        EXPECT_EQ(customer->GetTransform().LocalPosition(), Vectors::Zero);
+        Frames(40);
+        EXPECT_EQ(motion->CurrentPose(), CustomerMotion::Pose::Standing);
+        EXPECT_EQ(customer->animator->CurrentState(), "Idle");
+        EXPECT_NEAR(model.LocalPosition().z, rest.z, 1e-3f);
+
+        // Holding: the hands reach down and forward to the held chair's seat, in front of the body.
+        Vector3 hand = modelObject.FindChild("HandLeft")->GetTransform().LocalPosition();
+        Vector3 mount = customer->holdingMountPoint->LocalPosition();
+        EXPECT_LT(hand.y, modelObject.FindChild("Head")->GetTransform().LocalPosition().y - 0.3f);
+        EXPECT_NEAR(hand.y, mount.y + motion->holdHeight, 0.08f);
+        EXPECT_GT(hand.z, 0.2f);
+
+        // Sitting on a seat point: thighs forward, shins down, lifted off the seat point to the hips.
+        SceneObject* seat = SceneObject::Create("Seat");
+        seat->AddComponent<Velmora::Component::SeatPoint>();
+        customer->FixToPint(&seat->GetTransform());
+        Frames(1);
+        EXPECT_EQ(motion->CurrentPose(), CustomerMotion::Pose::Sitting);
+        Transform& thigh = modelObject.FindChild("LegLeft/Thigh")->GetTransform();
+        Transform& shin = modelObject.FindChild("LegLeft/Knee/Shin")->GetTransform();
+        Vector3 thighAlong =
+            glm::normalize(thigh.Position() - modelObject.FindChild("LegLeft")->GetTransform().Position());
+        Vector3 shinAlong = glm::normalize(shin.Position() -
+                                           modelObject.FindChild("LegLeft/Knee")->GetTransform().Position());
+        Vector3 forward = customer->GetTransform().Rotation() * Vectors::Forward;
+        EXPECT_GT(glm::dot(thighAlong, forward), 0.9f);
+        EXPECT_LT(shinAlong.y, -0.9f);
+        EXPECT_GT(modelObject.FindChild("LegLeft")->GetTransform().Position().y,
+                  seat->GetTransform().Position().y);
+
+        // Cheering: the arms go up above the head.
+        customer->OnWin();
+        Frames(4);
+        EXPECT_GT(modelObject.FindChild("HandLeft")->GetTransform().LocalPosition().y,
+                  modelObject.FindChild("Head")->GetTransform().LocalPosition().y);
+        EXPECT_EQ(Log::Count(LogLevel::Warning) + Log::Count(LogLevel::Error), 0u);
+        Object::Destroy(seat);
+        Frames(1);
+    }
+}

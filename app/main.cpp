@@ -1,7 +1,8 @@
 // The game's executable. Headless it runs frames of the boot scene from content/game.json, a
 // scenario script, or the bot; --window plays in a desktop window; --validate-content checks every
-// content file and exits.
+// content file and --check-balance the shop's prices against the budgets, and both exit.
 #include "Autoplay/AutoPlayer.h"
+#include "Tools/BalanceCheck.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
@@ -36,6 +37,7 @@ struct Options {
     std::string trace;
     std::string screenshots;
     bool validateContent = false;
+    bool checkBalance = false;
     bool window = false;
     int autoplay = 0;
 };
@@ -43,8 +45,9 @@ struct Options {
 const char* Usage =
     "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
     "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS [--screenshots DIR]]\n"
+    "               [--check-balance] [--autoplay LEVELS [--screenshots DIR]]\n"
     "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
+    "  --check-balance  every chair on every budget: can it be won, and do the choices matter\n"
     "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
     "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n";
 
@@ -70,6 +73,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             std::exit(0);
         } else if (arg == "--validate-content") {
             options.validateContent = true;
+        } else if (arg == "--check-balance") {
+            options.checkBalance = true;
         } else if (arg == "--window") {
             options.window = true;
         } else if (arg == "--frames" || arg == "--dt" || arg == "--seed" || arg == "--autoplay") {
@@ -131,6 +136,16 @@ int main(int argc, char** argv) {
             std::printf("%s\n", problem.c_str());
         std::printf("%zu problem(s) in %s\n", problems.size(), Engine::Assets::ContentRoot().c_str());
         return problems.empty() ? 0 : 1;
+    }
+
+    if (options.checkBalance) {
+        Tools::BalanceCheck::Report report = Tools::BalanceCheck::CheckShippedContent();
+        std::fputs(report.Table().c_str(), stdout);
+        for (const std::string& problem : report.problems)
+            std::printf("%s\n", problem.c_str());
+        std::printf("balance %s: %zu pair(s) of chair and budget\n", report.Passes() ? "passes" : "fails",
+                    report.pairs.size());
+        return report.Passes() ? 0 : 1;
     }
 
     if (options.hasSeed) Engine::Random::Seed(options.seed);
@@ -202,7 +217,8 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
         Engine::HeadlessPlatform screen;
-        runner.SetScreenshotHandler([&screen](const std::string& path) { return WriteScreenshot(screen, path); });
+        runner.SetScreenshotHandler(
+            [&screen](const std::string& path) { return WriteScreenshot(screen, path); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
         bool ok = runner.LoadFile(options.script) && runner.Run();
         for (const std::string& error : runner.Errors())

@@ -147,28 +147,3 @@ TEST_F(ChairContent, EveryPartCanBePaintedAndThePassesRunFromZeroWithoutGaps) {
         EXPECT_TRUE(unit->PreparedParts().empty()); // the pass after the last
     }
 }
-
-TEST_F(ChairContent, TheBudgetsLeaveRoomToWinAndToLose) {
-    auto* misc = ConfigDataSO<MiscConfigData>::Instance();
-    ASSERT_NE(misc, nullptr);
-    const std::vector<int>& budgets = misc->Data().budgets;
-    ASSERT_FALSE(budgets.empty());
-    // The cheapest win buys the cheapest detail of every group but the dearest of those.
-    int cheapestWinAnywhere = 1 << 30, dearestWin = 0;
-    for (BuildingUnit* unit : CloneEveryChair()) {
-        std::map<DetailGroup, int> cheapest;
-        for (const auto& detail : unit->AllDetails()) {
-            auto [it, added] = cheapest.emplace(detail->Group(), detail->Price());
-            if (!added) it->second = std::min(it->second, detail->Price());
-        }
-        int total = 0, dearest = 0;
-        for (const auto& [group, price] : cheapest) {
-            total += price;
-            dearest = std::max(dearest, price);
-        }
-        cheapestWinAnywhere = std::min(cheapestWinAnywhere, total - dearest);
-        dearestWin = std::max(dearestWin, total - dearest);
-    }
-    EXPECT_LT(*std::min_element(budgets.begin(), budgets.end()), cheapestWinAnywhere);
-    EXPECT_GE(*std::max_element(budgets.begin(), budgets.end()), dearestWin);
-}

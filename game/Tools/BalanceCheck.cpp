@@ -164,7 +164,7 @@ BalanceCheck::Report BalanceCheck::CheckShippedContent() {
 }
 
 std::string BalanceCheck::Report::Table() const {
-    std::string table = Pad("chair", 12) + Pad("budget", 8) + Pad("cheapest win", 14) + Pad("won", 5) +
+    std::string table = Pad("chair", 14) + Pad("budget", 8) + Pad("cheapest win", 14) + Pad("won", 5) +
                         Pad("win share", 22) + "cheapest winning set\n";
     for (const Pair& pair : pairs) {
         char share[64];
@@ -174,7 +174,7 @@ std::string BalanceCheck::Report::Table() const {
         std::string set;
         for (const std::string& name : pair.cheapestWinSet)
             set += (set.empty() ? "" : ", ") + name;
-        table += Pad(pair.chair, 12) + Pad(std::to_string(pair.budget), 8) +
+        table += Pad(pair.chair, 14) + Pad(std::to_string(pair.budget), 8) +
                  Pad(pair.cheapestWinCost < 0 ? "none" : std::to_string(pair.cheapestWinCost), 14) +
                  Pad(pair.Winnable() ? "yes" : "no", 5) + Pad(share, 22) + set + "\n";
     }

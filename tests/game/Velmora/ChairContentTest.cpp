@@ -58,19 +58,19 @@ protected:
 
 } // namespace
 
-TEST_F(ChairContent, TheConfigurationListsAtLeastThreeChairsAndBothMaterials) {
+TEST_F(ChairContent, TheConfigurationListsAtLeastSixChairsAndBothMaterials) {
     auto* config = ConfigDataSO<BuildingUnitConfigData>::Instance();
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(config->Data().lightMaterial);
     EXPECT_TRUE(config->Data().darkMaterial);
-    EXPECT_GE(config->Data().buildingUnits.size(), 3u);
+    EXPECT_GE(config->Data().buildingUnits.size(), 6u);
     EXPECT_FLOAT_EQ(config->Data().paintedRatioToSwitchToNextPart, 0.1f);
     EXPECT_NE(ConfigDataSO<MiscConfigData>::Instance(), nullptr);
 }
 
 TEST_F(ChairContent, EveryChairOffersEachGroupWithPricedAlternativesOneShownAtFirst) {
     std::vector<BuildingUnit*> chairs = CloneEveryChair();
-    ASSERT_GE(chairs.size(), 3u);
+    ASSERT_GE(chairs.size(), 6u);
     std::set<DetailGroup> groupsUsed;
     int stopIcons = 0, oppositeSlides = 0;
     for (BuildingUnit* unit : chairs) {
@@ -118,7 +118,7 @@ TEST_F(ChairContent, EveryChairOffersEachGroupWithPricedAlternativesOneShownAtFi
 
 TEST_F(ChairContent, EveryPartCanBePaintedAndThePassesRunFromZeroWithoutGaps) {
     std::vector<BuildingUnit*> chairs = CloneEveryChair();
-    ASSERT_GE(chairs.size(), 3u);
+    ASSERT_GE(chairs.size(), 6u);
     for (BuildingUnit* unit : chairs) {
         SCOPED_TRACE(unit->Name());
         std::set<int> indices;

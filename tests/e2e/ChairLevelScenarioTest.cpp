@@ -49,8 +49,9 @@ protected:
 /// Each chair level with the same draws (seed 1): the same chair and budget in another location.
 class EveryChairLevel : public ChairLevelScenario, public ::testing::WithParamInterface<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryChairLevel, ::testing::Values("ChairLevel1", "ChairLevel2", "ChairLevel3",
-                                                            "ChairLevel4", "ChairLevel5", "ChairLevel6"));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryChairLevel,
+                         ::testing::Values("ChairLevel1", "ChairLevel2", "ChairLevel3", "ChairLevel4",
+                                           "ChairLevel5", "ChairLevel6"));
 
 TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
     Random::Seed(1);

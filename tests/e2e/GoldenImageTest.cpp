@@ -54,13 +54,16 @@ protected:
 };
 Engine::TypeRegistration<BrushTrail, Engine::Component> brushTrailRegistration;
 
-std::filesystem::path GoldenFolder() { return std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/e2e/golden"; }
+std::filesystem::path GoldenFolder() {
+    return std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/e2e/golden";
+}
 
 int ChannelDifference(const PixelBuffer& a, const PixelBuffer& b, int x, int y) {
     auto p = a.At(x, y);
     auto q = b.At(x, y);
     int most = 0;
-    for (int i = 0; i < 3; ++i) most = std::max(most, std::abs(int(p[i]) - int(q[i])));
+    for (int i = 0; i < 3; ++i)
+        most = std::max(most, std::abs(int(p[i]) - int(q[i])));
     return most;
 }
 
@@ -95,8 +98,9 @@ void ExpectMatchesGolden(const PixelBuffer& picture, const std::string& name) {
         const auto difference = folder / ("velmora-" + name + "-diff.png");
         picture.WritePng(actual.string());
         diff.WritePng(difference.string());
-        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most " << allowed
-                      << " may); the picture is in " << actual << ", the difference in " << difference;
+        ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << " (at most "
+                      << allowed << " may); the picture is in " << actual << ", the difference in "
+                      << difference;
     }
 }
 
@@ -155,7 +159,9 @@ protected:
     std::unique_ptr<Engine::ScenarioRunner> runner;
 };
 
-bool IsSprayBlue(std::array<uint8_t, 4> p) { return p[2] > p[0] + 60 && p[2] > p[1] + 25; }
+bool IsSprayBlue(std::array<uint8_t, 4> p) {
+    return p[2] > p[0] + 60 && p[2] > p[1] + 25;
+}
 
 } // namespace
 
@@ -173,7 +179,8 @@ TEST_F(GoldenImage, TheShopShowsSixTabsTheGroupsItemsWithPricesAndTheBudget) {
     Engine::SceneObject* tabs = Find("GUI/Screens/ShopScreen/Tabs");
     ASSERT_NE(tabs, nullptr);
     int shownTabs = 0;
-    for (size_t i = 0; i < tabs->ChildCount(); ++i) shownTabs += tabs->Child(i)->ActiveInHierarchy() ? 1 : 0;
+    for (size_t i = 0; i < tabs->ChildCount(); ++i)
+        shownTabs += tabs->Child(i)->ActiveInHierarchy() ? 1 : 0;
     EXPECT_EQ(shownTabs, 6);
     auto* budget = Find("GUI/Screens/ShopScreen/Budget");
     ASSERT_NE(budget, nullptr);

@@ -232,8 +232,8 @@ ROOMS = [
     # scene, room key, name shown in the header, header colour, build, lighting
     ('ChairLevel1', 'cafe', 'Corner cafe', None, cafe, None),
     ('ChairLevel2', 'terrace', 'Garden terrace', None, terrace,
-     {'background': [0.7, 0.85, 0.95, 1], 'lightDirection': [0.2, -1.0, 0.4], 'lightColor': [0.85, 0.84, 0.78, 1],
-      'ambientColor': [0.42, 0.44, 0.45, 1]}),
+     {'background': [0.7, 0.85, 0.95, 1], 'lightDirection': [0.2, -1.0, 0.4], 'lightColor': [0.62, 0.62, 0.58, 1],
+      'ambientColor': [0.34, 0.36, 0.37, 1]}),
     ('ChairLevel3', 'loft', 'City loft', None, loft,
      {'background': [0.55, 0.62, 0.72, 1], 'lightDirection': [-0.4, -1.0, 0.5], 'lightColor': [0.72, 0.74, 0.8, 1],
       'ambientColor': [0.36, 0.38, 0.44, 1]}),

@@ -1,6 +1,7 @@
 #include "Template/CamFollower.h"
 #include "Template/CanvasControl.h"
 #include "Template/CharacterControl.h"
+#include "Template/GoalZone.h"
 #include "Template/LevelManager.h"
 #include "support/ShippedGameFixture.h"
 
@@ -142,4 +143,19 @@ TEST_F(FrameworkDemo, WalkingOntoTheGoalWinsTheLevelAndStopsTheHero) {
     EXPECT_EQ(hero.y, 0.0f);
     EXPECT_THAT(model->CurrentState(), ::testing::StartsWith("Idle"));
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+TEST_F(FrameworkDemo, TheGoalWinsNothingOnceTheLevelIsLost) {
+    Trace trace(*runtime);
+    Play(trace, "frames 2\ntap Canvas/Menu/StartButton\nframes 5\n");
+    ASSERT_NE(LevelManager::Instance.Get(), nullptr);
+    LevelManager::Instance->LevelLost();
+    SceneObject& goal = Find("Goal");
+    Find("Hero").GetTransform().SetPosition(goal.GetTransform().Position());
+    Play(trace, "frames 10\n");
+    EXPECT_FALSE(goal.GetComponent<GoalZone>()->Reached());
+    std::vector<std::string> statuses;
+    for (const Json& entry : trace.OfKind("analytics"))
+        statuses.push_back(entry["status"]);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"start", "fail"}));
 }

@@ -135,7 +135,9 @@ ROCKING_CHAIR = {
     ],
     'Legs': [
         {'name': 'RockersClassic', 'price': 30, 'initial': True,
-         'parts': pair('Runner%s', 0.36, lambda n, x: box(n, [x, 0.04, 0], [0.05, 0.06, 1.1], 0.025))
+         'parts': pair('Runner%s', 0.36, lambda n, x: box(n, [x, 0.04, 0], [0.05, 0.06, 1.0], 0.025))
+                  + pair('Tail%s', 0.36, lambda n, x: box(n, [x, 0.1, 0.6], [0.05, 0.06, 0.3], 0.025, rot=[-25, 0, 0]))
+                  + pair('Toe%s', 0.36, lambda n, x: box(n, [x, 0.1, -0.6], [0.05, 0.06, 0.3], 0.025, rot=[25, 0, 0]))
                   + four('Post%s%s', 0.36, 0.24, lambda n, x, z: cyl(n, [x, (SEAT + 0.04) / 2 + 0.02, z], 0.025, SEAT - 0.04))},
         {'name': 'RockersSlim', 'price': 25,
          'parts': pair('Runner%s', 0.36, lambda n, x: box(n, [x, 0.03, 0], [0.035, 0.045, 1.2], 0.015))
@@ -143,7 +145,9 @@ ROCKING_CHAIR = {
         {'name': 'RockersHeavy', 'price': 70,
          'parts': pair('Runner%s', 0.37, lambda n, x: box(n, [x, 0.05, 0], [0.08, 0.09, 1.24], 0.04))
                   + four('Post%s%s', 0.37, 0.24, lambda n, x, z: box(n, [x, (SEAT + 0.06) / 2 + 0.03, z], [0.07, SEAT - 0.06, 0.07], 0.02))
-                  + [box('Stretcher', [0, 0.2, 0], [0.7, 0.04, 0.04])]},
+                  + [box('Stretcher', [0, 0.2, 0], [0.7, 0.04, 0.04]),
+                     box('SideRailLeft', [-0.37, 0.22, 0], [0.05, 0.05, 0.5], 0.02),
+                     box('SideRailRight', [0.37, 0.22, 0], [0.05, 0.05, 0.5], 0.02)]},
     ],
     'BackrestSide': [
         {'name': 'SidesStiles', 'price': 20, 'initial': True,

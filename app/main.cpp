@@ -1,9 +1,11 @@
 // The game's executable. Headless it runs frames of the boot scene from content/game.json, a
 // scenario script, or the bot; --window plays in a desktop window; --validate-content checks every
-// content file and exits. Any run can be recorded (--record) and replayed (--replay).
+// content file, --check-balance the shop's prices against the budgets, and both exit. Any run can
+// be recorded (--record) and replayed (--replay).
 #include "Autoplay/AutoPlayer.h"
 #include "ReplaySession.h"
 #include "RunRecording.h"
+#include "Tools/BalanceCheck.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
@@ -41,6 +43,7 @@ struct Options {
     std::string replay;
     std::string lastFrame;
     bool validateContent = false;
+    bool checkBalance = false;
     bool window = false;
     int windowWidth = 0; // 0: fit to the display
     int windowHeight = 0;
@@ -50,11 +53,12 @@ struct Options {
 const char* Usage =
     "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
     "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS [--screenshots DIR]] [--window-size WxH]\n"
+    "               [--autoplay LEVELS [--screenshots DIR]] [--window-size WxH] [--check-balance]\n"
     "               [--record FILE] [--replay FILE] [--last-frame FILE]\n"
     "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
     "  --window-size  the window's size in pixels, e.g. 450x800 (default: the largest 9:16\n"
     "               that fits 90 % of the screen's usable height)\n"
+    "  --check-balance  every chair on every budget: can it be won, and do the choices matter\n"
     "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
     "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n"
     "  --record     write the run's seed, settings, time steps and input to FILE\n"
@@ -83,6 +87,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             std::exit(0);
         } else if (arg == "--validate-content") {
             options.validateContent = true;
+        } else if (arg == "--check-balance") {
+            options.checkBalance = true;
         } else if (arg == "--window") {
             options.window = true;
         } else if (arg == "--window-size") {
@@ -162,6 +168,16 @@ int main(int argc, char** argv) {
             std::printf("%s\n", problem.c_str());
         std::printf("%zu problem(s) in %s\n", problems.size(), Engine::Assets::ContentRoot().c_str());
         return problems.empty() ? 0 : 1;
+    }
+
+    if (options.checkBalance) {
+        Tools::BalanceCheck::Report report = Tools::BalanceCheck::CheckShippedContent();
+        std::fputs(report.Table().c_str(), stdout);
+        for (const std::string& problem : report.problems)
+            std::printf("%s\n", problem.c_str());
+        std::printf("balance %s: %zu pair(s) of chair and budget\n", report.Passes() ? "passes" : "fails",
+                    report.pairs.size());
+        return report.Passes() ? 0 : 1;
     }
 
     // A replay starts from its header: its seed, and its settings in memory.

@@ -4,6 +4,7 @@
 #include "engine/data/Assets.h"
 #include "engine/data/ContentReader.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/data/Template.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +12,19 @@
 namespace fs = std::filesystem;
 
 namespace Engine {
+
+namespace {
+
+std::vector<ContentValidator::Rule>& Rules() {
+    static std::vector<ContentValidator::Rule> rules;
+    return rules;
+}
+
+} // namespace
+
+void ContentValidator::AddRule(Rule rule) {
+    Rules().push_back(std::move(rule));
+}
 
 std::vector<std::string> ContentValidator::ValidateAll() {
     std::vector<std::string> problems;
@@ -30,6 +44,8 @@ std::vector<std::string> ContentValidator::ValidateAll() {
         problems.push_back(Assets::ContentRoot() + ": cannot list the content folder: " + error.message());
     std::sort(files.begin(), files.end());
 
+    Context context{catalog, {}};
+    std::vector<std::unique_ptr<SceneObject>> sceneObjects;
     for (const std::string& file : files) {
         if (file == "game.json") continue;
         if (file.rfind("scenes/", 0) == 0) {
@@ -42,10 +58,23 @@ std::vector<std::string> ContentValidator::ValidateAll() {
             if (!document.is_null()) {
                 ContentReader::Result result = ContentReader::ReadObjects(document, file);
                 problems.insert(problems.end(), result.errors.begin(), result.errors.end());
+                if (result.Ok()) {
+                    File read{file, {}, nullptr};
+                    for (std::unique_ptr<SceneObject>& root : result.roots) {
+                        read.roots.push_back(root.get());
+                        sceneObjects.push_back(std::move(root));
+                    }
+                    context.files.push_back(std::move(read));
+                }
             }
             continue;
         }
-        Assets::Load(file, &problems);
+        if (const Asset* asset = Assets::Load(file, &problems)) {
+            File read{file, {}, asset};
+            if (const auto* tmpl = dynamic_cast<const Template*>(asset); tmpl && tmpl->Root())
+                read.roots.push_back(tmpl->Root());
+            context.files.push_back(std::move(read));
+        }
     }
     for (const std::string& name : catalog.Scenes()) {
         if (!fs::exists(root / SceneCatalog::ScenePath(name), error)) {
@@ -53,6 +82,8 @@ std::vector<std::string> ContentValidator::ValidateAll() {
                                SceneCatalog::ScenePath(name));
         }
     }
+    for (const Rule& rule : Rules())
+        rule(context, problems);
     return problems;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/render/SceneLighting.h"
+
 #include "engine/camera/Camera.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -84,15 +86,22 @@ void Renderer::Render(const RenderTarget& target) {
     glViewport(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
     glEnable(GL_SCISSOR_TEST);
     glScissor(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
-    ClearTo(_settings.background);
 
     Runtime* runtime = Runtime::Current();
+    RenderSettings settings = _settings;
+    if (runtime) {
+        if (const auto* lighting = runtime->ActiveScene().FindFirst<SceneLighting>();
+            lighting && lighting->IsEnabled())
+            lighting->ApplyTo(settings);
+    }
+    ClearTo(settings.background);
+
     if (runtime) {
         const Scene& scene = runtime->ActiveScene();
         if (_settings.drawScene) {
             if (Camera* camera = Camera::Main()) {
                 float aspect = static_cast<float>(letterbox.Width()) / static_cast<float>(letterbox.Height());
-                _scene->Draw(scene, *camera, aspect, _settings, *_meshes, *_textures, _stats);
+                _scene->Draw(scene, *camera, aspect, settings, *_meshes, *_textures, _stats);
                 _warnedNoCamera = false;
             } else if (!_warnedNoCamera) {
                 _warnedNoCamera = true;

@@ -7,6 +7,9 @@
 #include "engine/data/SceneCatalog.h"
 #include "engine/services/Random.h"
 
+#include <set>
+#include <string>
+
 using namespace Engine;
 
 namespace {
@@ -15,21 +18,25 @@ class AutoplayRun : public GameTests::ShippedGameTest {};
 
 } // namespace
 
-TEST_F(AutoplayRun, ThirtyLevelsCycleThroughTheScenesWithoutAWarning) {
+TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
     Random::Seed(2026);
     runtime->LoadScene(catalog.BootScene());
     Frame();
     Autoplay::AutoPlayer player(*runtime, 1.0 / 30.0);
     int wins = 0, losses = 0;
-    const char* scenes[] = {"ChairLevel1", "ChairLevel2", "ChairLevel3"};
+    const char* scenes[] = {"ChairLevel1", "ChairLevel2", "ChairLevel3",
+                            "ChairLevel4", "ChairLevel5", "ChairLevel6"};
+    std::set<std::string> rooms;
     for (int level = 1; level <= 30; ++level) {
         Autoplay::LevelResult result = player.PlayLevel();
         ASSERT_TRUE(result.finished) << result.Line(level);
-        EXPECT_EQ(result.scene, scenes[(level - 1) % 3]) << result.Line(level);
+        EXPECT_EQ(result.scene, scenes[(level - 1) % 6]) << result.Line(level);
+        rooms.insert(result.scene);
         EXPECT_GT(result.budget, 0);
         EXPECT_EQ(result.customerState, result.won ? "Win" : "Fail") << result.Line(level);
         (result.won ? wins : losses)++;
     }
+    EXPECT_EQ(rooms.size(), 6u); // every room is visited
     EXPECT_GT(wins, 0);
     EXPECT_GT(losses, 0);
     EXPECT_EQ(Settings::GetInt("NumLevel"), 31);

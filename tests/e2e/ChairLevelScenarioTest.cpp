@@ -72,7 +72,8 @@ protected:
 class EveryChairLevel : public ChairLevelScenario, public ::testing::WithParamInterface<std::string> {};
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryChairLevel,
-                         ::testing::Values("ChairLevel1", "ChairLevel2", "ChairLevel3"));
+                         ::testing::Values("ChairLevel1", "ChairLevel2", "ChairLevel3", "ChairLevel4",
+                                           "ChairLevel5", "ChairLevel6"));
 
 TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
     Random::Seed(1);
@@ -93,16 +94,16 @@ TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
     ASSERT_EQ(statuses.size(), 2u) << ::testing::PrintToString(statuses);
     EXPECT_EQ(statuses[0], "start");
 
-    // The order screen was up after the start; the shop showed the drawn budget, and 65$ after
-    // 0 + 45 + 50.
+    // The order screen was up after the start; the shop showed the drawn budget, and 95$ after
+    // 0 + 25 + 20.
     ASSERT_EQ(Inspected(trace, "GUI/Screens/OrderScreen").size(), 1u);
     EXPECT_TRUE(Inspected(trace, "GUI/Screens/OrderScreen")[0]["activeInHierarchy"].get<bool>());
     auto budgets = Inspected(trace, "GUI/Screens/ShopScreen/Budget");
     ASSERT_EQ(budgets.size(), 2u);
-    EXPECT_EQ(TextOf(budgets[0]), "160$");
-    EXPECT_EQ(TextOf(budgets[1]), "65$");
+    EXPECT_EQ(TextOf(budgets[0]), "140$");
+    EXPECT_EQ(TextOf(budgets[1]), "95$");
 
-    // The fourth purchase left 10$, less than any detail still offered: without the shop's next
+    // The fourth purchase left 15$, less than any detail still offered: without the shop's next
     // button the painting screen came up and the spray can with it.
     auto shop = Inspected(trace, "GUI/Screens/ShopScreen");
     auto painting = Inspected(trace, "GUI/Screens/PaintingScreen");
@@ -129,7 +130,7 @@ TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
 
     // Four groups bought, two (Seat, Armrest) left: more than one tab still enabled is a loss.
     EXPECT_EQ(statuses[1], "fail");
-    EXPECT_EQ(Velmora::Systems::Economy::Instance().Balance(), 10);
+    EXPECT_EQ(Velmora::Systems::Economy::Instance().Balance(), 15);
     auto* chair = Velmora::Systems::BuildingUnitProvider::ProvidedUnit().Get();
     ASSERT_TRUE(chair);
     int purchased = 0, spent = 0;
@@ -140,7 +141,7 @@ TEST_P(EveryChairLevel, OrderShopPaintAndVerdict) {
         }
     }
     EXPECT_EQ(purchased, 4);
-    EXPECT_EQ(spent, 150);
+    EXPECT_EQ(spent, 125);
 
     // The chair stands at the final point with the customer seated on it, the can is hidden.
     auto* holder = Velmora::Presenter::LocationHelperObjectsHolder::Instance.Get();
@@ -210,12 +211,12 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
         runner.LoadFile(std::string(VELMORA_SOURCE_DIR) + "/tests/e2e/scripts/chair_level1_win.script"));
     ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
 
-    // 300$ less 0 + 20 + 35 + 45 + 50; the armrests were still affordable, so the shop stayed up
+    // 250$ less 0 + 45 + 20 + 90 + 65; the armrests were still affordable, so the shop stayed up
     // until its next button.
     auto budgets = Inspected(trace, "GUI/Screens/ShopScreen/Budget");
     ASSERT_EQ(budgets.size(), 2u);
-    EXPECT_EQ(TextOf(budgets[0]), "300$");
-    EXPECT_EQ(TextOf(budgets[1]), "150$");
+    EXPECT_EQ(TextOf(budgets[0]), "250$");
+    EXPECT_EQ(TextOf(budgets[1]), "30$");
     ASSERT_EQ(Inspected(trace, "GUI/Screens/ShopScreen").size(), 1u);
     EXPECT_TRUE(Inspected(trace, "GUI/Screens/ShopScreen")[0]["activeInHierarchy"].get<bool>());
     ASSERT_EQ(Inspected(trace, "GUI/Screens/PaintingScreen").size(), 1u);
@@ -236,7 +237,7 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
     for (const auto& detail : chair->AllDetails())
         if (detail && detail->Purchased()) ++purchased;
     EXPECT_EQ(purchased, 5);
-    EXPECT_EQ(Velmora::Systems::Economy::Instance().Balance(), 150);
+    EXPECT_EQ(Velmora::Systems::Economy::Instance().Balance(), 30);
 
     std::vector<std::string> statuses;
     double verdictAt = -1.0;

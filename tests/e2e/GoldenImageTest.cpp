@@ -113,7 +113,8 @@ protected:
         if (!platform->Start(Width, Height)) GTEST_SKIP() << "no EGL context on this machine";
         trace = std::make_unique<Engine::Trace>(*runtime);
         runner = std::make_unique<Engine::ScenarioRunner>(*runtime, *trace, 1.0 / 60.0);
-        Engine::Random::Seed(2); // a budget of 300 and the first chair
+        // tests/web/browser_test.py reads this seed and ToTheShop's script to draw the same shop.
+        Engine::Random::Seed(8); // the third chair on a budget of 250
         runtime->LoadScene("ChairLevel1");
         runtime->Step(1.0 / 60.0);
     }
@@ -187,7 +188,7 @@ TEST_F(GoldenImage, TheShopShowsSixTabsTheGroupsItemsWithPricesAndTheBudget) {
     ASSERT_NE(budget, nullptr);
     auto* budgetText = budget->GetComponentInChildren<Engine::Text>();
     ASSERT_NE(budgetText, nullptr);
-    EXPECT_EQ(budgetText->text, "300$");
+    EXPECT_EQ(budgetText->text, "250$");
     int prices = 0;
     for (Engine::Text* text : runtime->ActiveScene().FindAll<Engine::Text>()) {
         if (text->GetSceneObject().ActiveInHierarchy() && text->text.size() > 1 && text->text.back() == '$' &&

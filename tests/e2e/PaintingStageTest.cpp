@@ -207,10 +207,19 @@ TEST_F(PaintingStage, TheScreenShowsThePickedColourAFirstHintThePercentageAndAPo
     EXPECT_FALSE(Find(Screen + "DragHint").ActiveInHierarchy());
     EXPECT_TRUE(Velmora::Component::DragHint::Dismissed());
 
-    // Enough paint shows the next-part button, which pops in from smaller to its size.
+    // Enough paint shows the next-part button, which pops in from smaller to its size. Sweeps over
+    // the chair at several heights until the pass passes its threshold (the counters poll twice a
+    // second), whatever the chair's details cover.
     SceneObject& nextPart = Find(Screen + "NextPartButton");
     for (int frame = 0; frame < 90 && !nextPart.ActiveSelf(); ++frame)
         Play("frames 1\n");
+    for (int sweep = 0; sweep < 12 && !nextPart.ActiveSelf(); ++sweep) {
+        const int height = -300 + 60 * (sweep % 11);
+        Play("drag " + Screen + "DragArea 0 " + std::to_string(height) +
+             " 10\nmove 400 0\nmove -800 0\nmove 400 0\nrelease\n");
+        for (int frame = 0; frame < 40 && !nextPart.ActiveSelf(); ++frame)
+            Play("frames 1\n");
+    }
     ASSERT_TRUE(nextPart.ActiveSelf()) << "the pass passed its threshold";
     ASSERT_NE(nextPart.GetComponent<Velmora::Component::PopIn>(), nullptr);
     EXPECT_LT(nextPart.GetTransform().LocalScale().x, 1.0f);

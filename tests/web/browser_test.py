@@ -20,6 +20,7 @@ Usage: tests/web/browser_test.py [--build build/web] [--keep-pictures DIR]
 
 import argparse
 import json
+import re
 import os
 import struct
 import subprocess
@@ -286,6 +287,18 @@ def download_size(build):
     return sum((Path(build) / (name + ".gz")).stat().st_size for name in dict.fromkeys(files))
 
 
+def golden_shop_setup():
+    """The seed and the script lines with which tests/e2e/GoldenImageTest.cpp reaches its shop picture,
+    read from that test so the two never disagree."""
+    source = (ROOT / "tests" / "e2e" / "GoldenImageTest.cpp").read_text()
+    seed = re.search(r"Random::Seed\((\d+)\)", source)
+    shop = re.search(r"void ToTheShop\(\) \{\s*Play\(((?:\s*\"[^\"]*\")+)\)", source)
+    if not seed or not shop:
+        raise Failure("cannot read the golden shop's seed and script from GoldenImageTest.cpp")
+    script = "".join(re.findall(r"\"([^\"]*)\"", shop.group(1))).replace("\\n", "\n")
+    return int(seed.group(1)), [line for line in script.split("\n") if line.strip()]
+
+
 def replay_on_desktop(velmora, recording, events):
     """The run recorded in the browser, replayed headless by the desktop game, ends the same way."""
     trace = recording.with_suffix(".trace.jsonl")
@@ -301,15 +314,15 @@ def replay_on_desktop(velmora, recording, events):
 
 def run(game, session, figures, pictures, server, build, velmora):
     figures["first_visit_download_gzip_bytes"] = download_size(build)
-    # The shop, as the golden test sees it: seed 2, the first chair level, one second in the shop.
-    figures["first_visit_to_interactive_s"] = round(game.open("?seed=2&scene=ChairLevel1"), 3)
+    # The shop, as the golden test sees it: its seed, the first chair level, its script to the shop.
+    seed, steps = golden_shop_setup()
+    figures["first_visit_to_interactive_s"] = round(game.open(f"?seed={seed}&scene=ChairLevel1"), 3)
     interactive_ms = session.script("return window.velmora.interactiveMs")
     figures["navigation_to_interactive_ms"] = round(interactive_ms)
     state = game.state()
     check(state["scene"] == "ChairLevel1" and state["width"] == 540 and state["height"] == 960,
           f"the page draws the first chair level at {state['width']} x {state['height']}")
-    for line in ["frames 2", "tap Canvas/Menu/StartButton", "frames 30",
-                 "tap GUI/Screens/OrderScreen/ConfirmButton", "frames 60"]:
+    for line in steps:
         verb, *rest = line.split()
         game.wait_frames(int(rest[0])) if verb == "frames" else game.tap(" ".join(rest))
     shot = session.screenshot_png()
@@ -322,9 +335,14 @@ def run(game, session, figures, pictures, server, build, velmora):
 
     # A whole level by touch, from a first visit: the boot scene stores the counters.
     session.script("window.localStorage.clear()")
-    figures["second_visit_to_interactive_s"] = round(game.open("?seed=2&record=1"), 3)
+    # The script says in its first comment which seed it is written for ("seed 2: ...").
+    win_script = ROOT / "tests" / "e2e" / "scripts" / "chair_level1_win.script"
+    win_seed = re.search(r"seed (\d+)", win_script.read_text().split("\n", 1)[0])
+    if not win_seed:
+        raise Failure(f"{win_script.name} does not name its seed in its first line")
+    figures["second_visit_to_interactive_s"] = round(game.open(f"?seed={win_seed.group(1)}&record=1"), 3)
     check(game.state()["scene"] == "ChairLevel1", "a first visit boots into the first chair level")
-    rates = game.play_script(ROOT / "tests" / "e2e" / "scripts" / "chair_level1_win.script")
+    rates = game.play_script(win_script)
     for key in ("fps", "step_ms", "draw_ms"):
         if rates:
             figures[key + "_while_spraying"] = round(sum(r[key] for r in rates) / len(rates), 2)

@@ -1,5 +1,9 @@
 #include "Velmora/Component/LevelTitleText.h"
 
+#include "Velmora/Component/RoomName.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/services/SettingsStore.h"
 
@@ -12,7 +16,8 @@ Engine::TypeRegistration<LevelTitleText, Engine::Component> registration;
 void LevelTitleText::Describe(Engine::TypeBuilder<LevelTitleText>& type) {
     type.Field("text", &LevelTitleText::text)
         .Field("format", &LevelTitleText::format)
-        .Field("roomName", &LevelTitleText::roomName);
+        .Field("roomName", &LevelTitleText::roomName)
+        .Field("withRoomName", &LevelTitleText::withRoomName);
 }
 
 std::string LevelTitleText::Title(int level) const {
@@ -24,6 +29,10 @@ std::string LevelTitleText::Title(int level) const {
 
 void LevelTitleText::OnEnable() {
     Engine::Text* label = text ? text.Get() : GetComponent<Engine::Text>();
+    if (withRoomName && roomName.empty()) {
+        Engine::Scene* scene = GetSceneObject().GetScene();
+        if (const RoomName* room = scene ? scene->FindFirst<RoomName>() : nullptr) roomName = room->displayName;
+    }
     // The same key the level loader counts in.
     if (label) label->text = Title(Engine::Settings::GetInt("NumLevel"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A label that names the level: the stored level number in format ("Level {0}" reads "Level 7")
-// and, when the scene gives one, the room's name after a dash. Written each time it is shown.
+// and the room's name after a dash: roomName, or with withRoomName the name the scene's RoomName
+// gives, so each room is named once. Written each time it is shown.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
@@ -17,6 +18,7 @@ public:
     Engine::Ref<Engine::Text> text;
     std::string format = "Level {0}";
     std::string roomName;
+    bool withRoomName = false;
 
     /// The title for a level number.
     std::string Title(int level) const;

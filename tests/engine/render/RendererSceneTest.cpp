@@ -4,6 +4,7 @@
 #include "engine/paint/PaintableTexture.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/GpuMeshCache.h"
+#include "engine/render/SceneLighting.h"
 #include "support/ContentFolder.h"
 
 #include <cmath>
@@ -60,6 +61,24 @@ TEST_F(RenderScene, LightingIsAmbientPlusDirectionalByTheAngleOfIncidence) {
         EXPECT_TRUE(Near(pixels.At(Width / 2, Height / 2), Bytes(Color(0.5f * shade, 0.8f * shade, shade))))
             << "facing " << c.facing << ": " << Show(pixels.At(Width / 2, Height / 2));
     }
+}
+
+TEST_F(RenderScene, ASceneLightingReplacesTheBackgroundAndLightWhileItIsEnabled) {
+    MakeCamera({0, 5, 0}, {0, 0, 0}, {0, 0, 1});
+    MakeShape("Floor", MeshShapeDesc::Plane({2, 2}), Color(1.0f, 1.0f, 1.0f, 1.0f));
+    auto* lighting = SceneObject::Create("Room")->AddComponent<SceneLighting>();
+    lighting->background = Color(0.1f, 0.3f, 0.2f, 1.0f);
+    lighting->lightDirection = {0, -1, 0};
+    lighting->lightColor = Color(0.5f, 0.4f, 0.3f, 1.0f);
+    lighting->ambientColor = Color(0.1f, 0.1f, 0.1f, 1.0f);
+    PixelBuffer lit = Draw();
+    EXPECT_TRUE(Near(lit.At(Width / 2, Height / 2), Bytes(Color(0.6f, 0.5f, 0.4f))))
+        << Show(lit.At(Width / 2, Height / 2));
+    EXPECT_TRUE(Near(lit.At(2, 2), Bytes(lighting->background))) << Show(lit.At(2, 2));
+    // Disabled, the renderer's own settings stand again.
+    lighting->SetEnabled(false);
+    PixelBuffer plain = Draw();
+    EXPECT_TRUE(Near(plain.At(2, 2), Bytes(Background))) << Show(plain.At(2, 2));
 }
 
 TEST_F(RenderScene, NearerSurfacesHideFartherOnesAndBackFacesAreNotDrawn) {

@@ -1,9 +1,11 @@
 #include "Template/CamFollower.h"
 #include "Template/CanvasControl.h"
 #include "Template/CharacterControl.h"
+#include "Template/GoalZone.h"
 #include "Template/LevelManager.h"
 #include "support/ShippedGameFixture.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/ui/RectTransform.h"
@@ -104,4 +106,56 @@ TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
     EXPECT_FALSE(CamFollower::Instance->Target); // the camera let go at the loss
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 0u);
+}
+
+TEST_F(FrameworkDemo, WalkingOntoTheGoalWinsTheLevelAndStopsTheHero) {
+    Trace trace(*runtime);
+    Play(trace, R"(
+        frames 2
+        tap Canvas/Menu/StartButton
+        seconds 0.5
+    )");
+    auto* model = Find("Hero/Model").GetComponent<Animator>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_THAT(model->CurrentState(), ::testing::StartsWith("Idle"));
+    Play(trace, R"(
+        joystick 1 0
+        seconds 1.0
+    )");
+    EXPECT_THAT(model->CurrentState(), ::testing::StartsWith("Walk"));
+    EXPECT_EQ(Find("Hero").GetTransform().Position().y, 0.0f); // the walk's bob is the model's alone
+    Play(trace, R"(
+        seconds 1.2
+        joystick 0 1
+        seconds 1.5
+        seconds 3
+    )");
+    std::vector<std::string> statuses;
+    for (const Json& entry : trace.OfKind("analytics"))
+        statuses.push_back(entry["status"]);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"start", "complete"}));
+    EXPECT_TRUE(Shown("Canvas/Win"));
+    EXPECT_FALSE(Shown("Canvas/Lost"));
+    // The hero stopped on the goal instead of walking on off the edge.
+    const Vector3 hero = Find("Hero").GetTransform().Position();
+    EXPECT_GT(hero.z, 2.0f);
+    EXPECT_LT(hero.z, 3.6f);
+    EXPECT_EQ(hero.y, 0.0f);
+    EXPECT_THAT(model->CurrentState(), ::testing::StartsWith("Idle"));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+TEST_F(FrameworkDemo, TheGoalWinsNothingOnceTheLevelIsLost) {
+    Trace trace(*runtime);
+    Play(trace, "frames 2\ntap Canvas/Menu/StartButton\nframes 5\n");
+    ASSERT_NE(LevelManager::Instance.Get(), nullptr);
+    LevelManager::Instance->LevelLost();
+    SceneObject& goal = Find("Goal");
+    Find("Hero").GetTransform().SetPosition(goal.GetTransform().Position());
+    Play(trace, "frames 10\n");
+    EXPECT_FALSE(goal.GetComponent<GoalZone>()->Reached());
+    std::vector<std::string> statuses;
+    for (const Json& entry : trace.OfKind("analytics"))
+        statuses.push_back(entry["status"]);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"start", "fail"}));
 }

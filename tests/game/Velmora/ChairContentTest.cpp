@@ -58,19 +58,19 @@ protected:
 
 } // namespace
 
-TEST_F(ChairContent, TheConfigurationListsAtLeastThreeChairsAndBothMaterials) {
+TEST_F(ChairContent, TheConfigurationListsAtLeastSixChairsAndBothMaterials) {
     auto* config = ConfigDataSO<BuildingUnitConfigData>::Instance();
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(config->Data().lightMaterial);
     EXPECT_TRUE(config->Data().darkMaterial);
-    EXPECT_GE(config->Data().buildingUnits.size(), 3u);
+    EXPECT_GE(config->Data().buildingUnits.size(), 6u);
     EXPECT_FLOAT_EQ(config->Data().paintedRatioToSwitchToNextPart, 0.1f);
     EXPECT_NE(ConfigDataSO<MiscConfigData>::Instance(), nullptr);
 }
 
 TEST_F(ChairContent, EveryChairOffersEachGroupWithPricedAlternativesOneShownAtFirst) {
     std::vector<BuildingUnit*> chairs = CloneEveryChair();
-    ASSERT_GE(chairs.size(), 3u);
+    ASSERT_GE(chairs.size(), 6u);
     std::set<DetailGroup> groupsUsed;
     int stopIcons = 0, oppositeSlides = 0;
     for (BuildingUnit* unit : chairs) {
@@ -118,7 +118,7 @@ TEST_F(ChairContent, EveryChairOffersEachGroupWithPricedAlternativesOneShownAtFi
 
 TEST_F(ChairContent, EveryPartCanBePaintedAndThePassesRunFromZeroWithoutGaps) {
     std::vector<BuildingUnit*> chairs = CloneEveryChair();
-    ASSERT_GE(chairs.size(), 3u);
+    ASSERT_GE(chairs.size(), 6u);
     for (BuildingUnit* unit : chairs) {
         SCOPED_TRACE(unit->Name());
         std::set<int> indices;
@@ -146,29 +146,4 @@ TEST_F(ChairContent, EveryPartCanBePaintedAndThePassesRunFromZeroWithoutGaps) {
         }
         EXPECT_TRUE(unit->PreparedParts().empty()); // the pass after the last
     }
-}
-
-TEST_F(ChairContent, TheBudgetsLeaveRoomToWinAndToLose) {
-    auto* misc = ConfigDataSO<MiscConfigData>::Instance();
-    ASSERT_NE(misc, nullptr);
-    const std::vector<int>& budgets = misc->Data().budgets;
-    ASSERT_FALSE(budgets.empty());
-    // The cheapest win buys the cheapest detail of every group but the dearest of those.
-    int cheapestWinAnywhere = 1 << 30, dearestWin = 0;
-    for (BuildingUnit* unit : CloneEveryChair()) {
-        std::map<DetailGroup, int> cheapest;
-        for (const auto& detail : unit->AllDetails()) {
-            auto [it, added] = cheapest.emplace(detail->Group(), detail->Price());
-            if (!added) it->second = std::min(it->second, detail->Price());
-        }
-        int total = 0, dearest = 0;
-        for (const auto& [group, price] : cheapest) {
-            total += price;
-            dearest = std::max(dearest, price);
-        }
-        cheapestWinAnywhere = std::min(cheapestWinAnywhere, total - dearest);
-        dearestWin = std::max(dearestWin, total - dearest);
-    }
-    EXPECT_LT(*std::min_element(budgets.begin(), budgets.end()), cheapestWinAnywhere);
-    EXPECT_GE(*std::max_element(budgets.begin(), budgets.end()), dearestWin);
 }

@@ -1,0 +1,29 @@
+#pragma once
+// A scene's own light: the first enabled one on an active object replaces the renderer's
+// background, directional light and ambient term while its scene is drawn, so each level can be
+// lit as its own place. Without one the renderer's settings stand.
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+
+namespace Engine {
+
+template <class T>
+class TypeBuilder;
+struct RenderSettings;
+
+class SceneLighting : public Component {
+public:
+    /// Authored: "background", "lightDirection", "lightColor", "ambientColor".
+    static void Describe(TypeBuilder<SceneLighting>& type);
+
+    Color background{0.62f, 0.74f, 0.86f, 1.0f};
+    /// The way the light travels, in world space (need not be normalised).
+    Vector3 lightDirection{0.35f, -1.0f, 0.55f};
+    Color lightColor{0.75f, 0.75f, 0.72f, 1.0f};
+    Color ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
+
+    void ApplyTo(RenderSettings& settings) const;
+};
+
+} // namespace Engine

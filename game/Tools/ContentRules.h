@@ -1,0 +1,22 @@
+#pragma once
+// What the content validator checks beyond the file format, from the game's own rules: a paint
+// swatch must differ from the colour the paint counter compares against by more than its
+// tolerance (else spraying it never moves the progress bar), and a level list may only name
+// scenes of the scene catalogue (else loading that level fails). Added to the validator when the
+// program starts.
+#include "engine/data/ContentValidator.h"
+
+#include <string>
+#include <vector>
+
+namespace Tools {
+
+class ContentRules {
+public:
+    static void CheckSwatches(const Engine::ContentValidator::Context& context,
+                              std::vector<std::string>& problems);
+    static void CheckLevelLists(const Engine::ContentValidator::Context& context,
+                                std::vector<std::string>& problems);
+};
+
+} // namespace Tools

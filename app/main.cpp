@@ -1,6 +1,7 @@
 // The game's executable. Headless it runs frames of the boot scene from content/game.json, a
 // scenario script, or the bot; --window plays in a desktop window; --validate-content checks every
 // content file and exits.
+#include "AppOptions.h"
 #include "Autoplay/AutoPlayer.h"
 
 #include "engine/core/Runtime.h"
@@ -11,6 +12,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/Trace.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
@@ -24,92 +26,6 @@
 
 namespace {
 
-struct Options {
-    int frames = 300;
-    double dt = 1.0 / 60.0;
-    bool hasSeed = false;
-    uint64_t seed = 0;
-    std::string settingsPath;
-    std::string contentPath;
-    std::string scene;
-    std::string script;
-    std::string trace;
-    std::string screenshots;
-    bool validateContent = false;
-    bool window = false;
-    int autoplay = 0;
-};
-
-const char* Usage =
-    "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
-    "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS [--screenshots DIR]]\n"
-    "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
-    "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
-    "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n";
-
-bool ParseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "velmora: %s needs a value\n", argv[i]);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        double number = 0;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            std::exit(0);
-        } else if (arg == "--validate-content") {
-            options.validateContent = true;
-        } else if (arg == "--window") {
-            options.window = true;
-        } else if (arg == "--frames" || arg == "--dt" || arg == "--seed" || arg == "--autoplay") {
-            const char* value = next();
-            if (!value) return false;
-            if (!ParseNumber(value, number) || number < 0) {
-                std::fprintf(stderr, "velmora: %s takes a number at least 0, not \"%s\"\n", argv[i - 1],
-                             value);
-                return false;
-            }
-            if (arg == "--frames") options.frames = static_cast<int>(number);
-            if (arg == "--autoplay") options.autoplay = static_cast<int>(number);
-            if (arg == "--dt") options.dt = number;
-            if (arg == "--seed") {
-                options.hasSeed = true;
-                options.seed = static_cast<uint64_t>(number);
-            }
-        } else if (arg == "--settings" || arg == "--content" || arg == "--scene" || arg == "--script" ||
-                   arg == "--trace" || arg == "--screenshots") {
-            const char* value = next();
-            if (!value) return false;
-            std::string* target = arg == "--settings"  ? &options.settingsPath
-                                  : arg == "--content" ? &options.contentPath
-                                  : arg == "--scene"   ? &options.scene
-                                  : arg == "--script"  ? &options.script
-                                  : arg == "--trace"   ? &options.trace
-                                                       : &options.screenshots;
-            *target = value;
-        } else {
-            std::fprintf(stderr, "velmora: unknown option %s\n%s", argv[i], Usage);
-            return false;
-        }
-    }
-    if (options.dt <= 0.0) {
-        std::fputs("velmora: --dt must be above 0\n", stderr);
-        return false;
-    }
-    return true;
-}
-
 /// Draws the current frame offscreen at half the reference size and writes it as a PNG; the
 /// drawing context starts on first use, so runs without pictures never make one.
 bool WriteScreenshot(Engine::HeadlessPlatform& screen, const std::string& path) {
@@ -121,28 +37,52 @@ bool WriteScreenshot(Engine::HeadlessPlatform& screen, const std::string& path) 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) return 2;
+    AppOptions options;
+    std::string problem;
+    switch (AppOptions::Parse(argc, argv, options, problem)) {
+    case AppOptions::Outcome::Help:
+        std::fputs(AppOptions::Usage(), stdout);
+        return 0;
+    case AppOptions::Outcome::Invalid:
+        std::fprintf(stderr, "velmora: %s\n%s", problem.c_str(), AppOptions::Usage());
+        return 2;
+    case AppOptions::Outcome::Run:
+        break;
+    }
     if (!options.contentPath.empty()) Engine::Assets::SetContentRoot(options.contentPath);
 
     if (options.validateContent) {
         std::vector<std::string> problems = Engine::ContentValidator::ValidateAll();
-        for (const std::string& problem : problems)
-            std::printf("%s\n", problem.c_str());
+        for (const std::string& line : problems)
+            std::printf("%s\n", line.c_str());
         std::printf("%zu problem(s) in %s\n", problems.size(), Engine::Assets::ContentRoot().c_str());
         return problems.empty() ? 0 : 1;
     }
 
-    if (options.hasSeed) Engine::Random::Seed(options.seed);
-    Engine::Settings::Open(options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora")
-                                                        : options.settingsPath);
-    Engine::SceneCatalog catalog;
-    if (!catalog.Load()) return 1;
+    std::string settingsPath =
+        options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora") : options.settingsPath;
+    if (std::string clash = options.CheckOutputs(settingsPath); !clash.empty()) {
+        std::fprintf(stderr, "velmora: %s\n", clash.c_str());
+        return 2;
+    }
 
+    // The trace opens first, so what the settings and the scene list report is in it too.
     Engine::Runtime runtime;
-    catalog.Attach(runtime);
     Engine::Trace trace(runtime);
     if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
+
+    if (options.hasSeed) Engine::Random::Seed(options.seed);
+    Engine::Settings::Open(settingsPath);
+    // The analytics events go next to the settings unless a file is named; a store in memory
+    // only has no folder, so then only a named file is written.
+    std::string analyticsPath = options.analyticsPath;
+    if (analyticsPath.empty() && Engine::Settings::Store().IsPersistent())
+        analyticsPath = (std::filesystem::path(settingsPath).parent_path() / "analytics.jsonl").string();
+    Engine::Analytics::SetFile(analyticsPath);
+
+    Engine::SceneCatalog catalog;
+    if (!catalog.Load()) return 1;
+    catalog.Attach(runtime);
     runtime.LoadScene(options.scene.empty() ? catalog.BootScene() : options.scene);
 
     if (options.window) {

@@ -50,7 +50,7 @@ void CharacterControl::OnPhysicsStep() {
         if (LevelManager* manager = LevelManager::Instance.Get()) {
             manager->LevelLost();
         } else {
-            Engine::Log::Error("CharacterControl: '" + Name() +
+            Engine::Log::Warning("CharacterControl: '" + Name() +
                                "' fell, but there is no LevelManager to lose the level.");
         }
     }

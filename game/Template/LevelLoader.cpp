@@ -52,7 +52,7 @@ void LevelLoader::LoadScene() {
     int count = static_cast<int>(NameScene.size());
     if (count == 0) {
         // An empty list would divide by zero below; nothing can be loaded.
-        Engine::Log::Error("LevelLoader: " + Path() +
+        Engine::Log::Warning("LevelLoader: " + Path() +
                            " lists no scene in NameScene; no level can be loaded.");
         return;
     }

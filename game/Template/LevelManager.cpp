@@ -72,7 +72,7 @@ void LevelManager::LateLost() {
 
 void LevelManager::LoadNextLevel() {
     if (!LevelLoader) {
-        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() +
+        Engine::Log::Warning("LevelManager: no LevelLoader is assigned on '" + Name() +
                            "'; the next level cannot load.");
         return;
     }
@@ -81,7 +81,7 @@ void LevelManager::LoadNextLevel() {
 
 void LevelManager::RestartScene() {
     if (!LevelLoader) {
-        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() +
+        Engine::Log::Warning("LevelManager: no LevelLoader is assigned on '" + Name() +
                            "'; the scene cannot restart.");
         return;
     }

@@ -33,7 +33,7 @@ void StartGame::OnCreate() {
             &StartGame::OnVisibilityChanged);
     }
     if (!LevelLoader) {
-        Engine::Log::Error("StartGame: no LevelLoader is assigned on '" + Name() +
+        Engine::Log::Warning("StartGame: no LevelLoader is assigned on '" + Name() +
                            "'; no level can be loaded.");
         return;
     }

@@ -20,7 +20,7 @@ void Wow::Describe(Engine::TypeBuilder<Wow>& type) {
 
 bool Wow::PickFrom(const std::vector<Engine::Ref<Engine::SceneObject>>& list, const char* listName) {
     if (list.empty()) {
-        Engine::Log::Error("Wow: " + std::string(listName) + " on '" + Name() +
+        Engine::Log::Warning("Wow: " + std::string(listName) + " on '" + Name() +
                            "' is empty; no praise pop-up is shown.");
         return false;
     }

@@ -3,6 +3,8 @@
 #include "engine/services/Log.h"
 
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,7 +19,8 @@ bool ReadFloat(std::string_view token, float& out) {
     if (!token.empty() && token[0] == '+') token.remove_prefix(1);
     if (token.empty()) return false;
     auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
-    return error == std::errc() && end == token.data() + token.size();
+    // "nan" and "inf" parse, but no vertex can stand there.
+    return error == std::errc() && end == token.data() + token.size() && std::isfinite(out);
 }
 
 bool ReadIndex(std::string_view token, int& out) {
@@ -63,6 +66,15 @@ bool Resolve(int index, size_t count, int& out) {
 } // namespace
 
 std::optional<Mesh> ObjLoader::Load(const std::string& path, const ObjLoadOptions& options) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        Log::Error("ObjLoader: cannot open " + path + " (not a regular file)");
+        return std::nullopt;
+    }
+    if (std::filesystem::file_size(path, error) > MaxFileBytes) {
+        Log::Error("ObjLoader: " + path + " is larger than " + std::to_string(MaxFileBytes >> 20) + " MB");
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         Log::Error("ObjLoader: cannot open " + path);

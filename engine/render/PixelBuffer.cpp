@@ -3,6 +3,7 @@
 #include "engine/paint/PaintTexture.h"
 #include "engine/services/Log.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,8 +82,37 @@ bool ReadImageFile(const std::string& path, std::string& bytes, std::string& pro
     return true;
 }
 
-std::string DecodeInto(const std::string& bytes, PixelBuffer& picture) {
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return "too large";
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Walks the chunks before the decoder does: every chunk must fit in the file, and empty data
+// chunks (legal, but the decoder copies them from a null buffer) are dropped. Empty when sound.
+std::string CheckChunks(const std::string& bytes, std::string& cleaned) {
+    static const char Signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.compare(0, 8, Signature, 8) != 0) return "not a PNG file";
+    cleaned.assign(bytes, 0, 8);
+    size_t at = 8;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12) return "a chunk is cut off at the end of the file";
+        uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12)
+            return "a chunk claims " + std::to_string(length) + " bytes, more than the file holds";
+        std::string type = bytes.substr(at + 4, 4);
+        if (!(type == "IDAT" && length == 0)) cleaned.append(bytes, at, length + 12);
+        at += length + 12;
+        if (type == "IEND") break;
+    }
+    return {};
+}
+
+std::string DecodeInto(const std::string& original, PixelBuffer& picture) {
+    if (original.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return "too large";
+    std::string bytes;
+    if (std::string problem = CheckChunks(original, bytes); !problem.empty()) return problem;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;

@@ -56,7 +56,8 @@ const char* AppOptions::Usage() {
            "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n";
 }
 
-AppOptions::Outcome AppOptions::Parse(int argc, const char* const* argv, AppOptions& options, std::string& error) {
+AppOptions::Outcome AppOptions::Parse(int argc, const char* const* argv, AppOptions& options,
+                                      std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         const char* value = nullptr;
@@ -71,8 +72,8 @@ AppOptions::Outcome AppOptions::Parse(int argc, const char* const* argv, AppOpti
         auto whole = [&](uint64_t max, uint64_t& out) {
             if (!takeValue()) return false;
             if (!ParseWhole(value, max, out)) {
-                error = std::string(arg) + " takes a whole number from 0 to " + std::to_string(max) + ", not \"" +
-                        value + "\"";
+                error = std::string(arg) + " takes a whole number from 0 to " + std::to_string(max) +
+                        ", not \"" + value + "\"";
                 return false;
             }
             return true;

@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
         Engine::HeadlessPlatform screen;
-        runner.SetScreenshotHandler([&screen](const std::string& path) { return WriteScreenshot(screen, path); });
+        runner.SetScreenshotHandler(
+            [&screen](const std::string& path) { return WriteScreenshot(screen, path); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
         bool ok = runner.LoadFile(options.script) && runner.Run();
         for (const std::string& error : runner.Errors())

@@ -130,7 +130,8 @@ Asset* Assets::Load(const std::string& rawPath, std::vector<std::string>* errors
     if (store.loading.size() >= ContentReader::MaxHierarchyDepth) {
         // Each file in the chain is a level of recursion; a long chain would end the stack.
         errors.push_back(path + ": assets and templates refer onwards more than " +
-                         std::to_string(ContentReader::MaxHierarchyDepth) + " files deep, starting at " + store.loading.front());
+                         std::to_string(ContentReader::MaxHierarchyDepth) + " files deep, starting at " +
+                         store.loading.front());
         return finish(nullptr);
     }
     Json document = ContentReader::ParseFile(FullPath(path), path, errors);

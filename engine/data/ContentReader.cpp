@@ -197,8 +197,8 @@ private:
                 Error(path, "\"children\" must be a list");
             } else {
                 if (!children.empty() && depth >= ContentReader::MaxHierarchyDepth) {
-                    Error(path, "children nest deeper than " + std::to_string(ContentReader::MaxHierarchyDepth) +
-                                    " levels");
+                    Error(path, "children nest deeper than " +
+                                    std::to_string(ContentReader::MaxHierarchyDepth) + " levels");
                     return object;
                 }
                 for (size_t i = 0; i < children.size(); ++i) {
@@ -323,11 +323,12 @@ size_t ContentReader::NestingDepth(std::string_view text) {
     return deepest;
 }
 
-Json ContentReader::ParseText(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
+Json ContentReader::ParseText(const std::string& text, const std::string& file,
+                              std::vector<std::string>& errors) {
     // Checked before parsing: the parsed tree and everything that walks it recurse per level.
     if (size_t depth = NestingDepth(text); depth > MaxJsonDepth) {
-        errors.push_back(file + ": nested " + std::to_string(depth) + " levels deep; content files nest at most " +
-                         std::to_string(MaxJsonDepth));
+        errors.push_back(file + ": nested " + std::to_string(depth) +
+                         " levels deep; content files nest at most " + std::to_string(MaxJsonDepth));
         return nullptr;
     }
     try {

@@ -67,8 +67,8 @@ bool ReadFloats(const Json& value, float* out, size_t count, ReadContext& contex
         }
         double number = value[i].get<double>();
         if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-            context.Error(std::string("expected ") + what + ": item " + std::to_string(i) + " (" + value[i].dump() +
-                          ") is too large for a float");
+            context.Error(std::string("expected ") + what + ": item " + std::to_string(i) + " (" +
+                          value[i].dump() + ") is too large for a float");
             return false;
         }
         out[i] = static_cast<float>(number);

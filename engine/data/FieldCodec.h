@@ -25,9 +25,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -83,8 +83,8 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V>>> {
             bool fits = value.is_number_unsigned() ? std::in_range<V>(value.get<uint64_t>())
                                                    : std::in_range<V>(value.get<int64_t>());
             if (!fits)
-                return context.Error(value.dump() + " is outside the range of " + std::to_string(sizeof(V) * 8) +
-                                     "-bit whole numbers here");
+                return context.Error(value.dump() + " is outside the range of " +
+                                     std::to_string(sizeof(V) * 8) + "-bit whole numbers here");
             out = value.is_number_unsigned() ? static_cast<V>(value.get<uint64_t>())
                                              : static_cast<V>(value.get<int64_t>());
         }
@@ -193,7 +193,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             return context.Error("\"" + value.get<std::string>() + "\" is not a value of " +
                                  TypeDisplayName(typeid(E)) + " (one of: " + EnumInfo<E>::NameList() + ")");
         }
-        if (value.is_number_integer() && !(value.is_number_unsigned() && !std::in_range<long long>(value.get<uint64_t>()))) {
+        if (value.is_number_integer() &&
+            !(value.is_number_unsigned() && !std::in_range<long long>(value.get<uint64_t>()))) {
             if (auto parsed = EnumInfo<E>::FromNumber(value.get<long long>())) {
                 out = *parsed;
                 return;

@@ -70,7 +70,8 @@ bool ReadImageFile(const std::string& path, std::string& bytes, std::string& pro
     }
     auto size = std::filesystem::file_size(path, error);
     if (error || size > PixelBuffer::MaxFileBytes) {
-        problem = error ? error.message() : "larger than " + std::to_string(PixelBuffer::MaxFileBytes >> 20) + " MB";
+        problem = error ? error.message()
+                        : "larger than " + std::to_string(PixelBuffer::MaxFileBytes >> 20) + " MB";
         return false;
     }
     std::ifstream in(path, std::ios::binary);

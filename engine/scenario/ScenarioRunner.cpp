@@ -56,8 +56,9 @@ bool ScenarioRunner::LoadFile(const std::string& path) {
     std::error_code error;
     // Checked before opening: a folder reads as an empty script and a device or pipe never ends.
     if (!std::filesystem::is_regular_file(path, error)) {
-        _errors.push_back(path + (std::filesystem::exists(path, error) ? ": not a regular file, so not a script"
-                                                                       : ": cannot open the script"));
+        _errors.push_back(path + (std::filesystem::exists(path, error)
+                                      ? ": not a regular file, so not a script"
+                                      : ": cannot open the script"));
         return false;
     }
     if (auto size = std::filesystem::file_size(path, error); error || size > MaxScriptBytes) {
@@ -93,7 +94,8 @@ bool ScenarioRunner::Load(const std::string& text, const std::string& name) {
     while (std::getline(lines, line)) {
         ++number;
         if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        if (std::all_of(line.begin(), line.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+        if (std::all_of(line.begin(), line.end(),
+                        [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
             continue;
         Command command;
         if (Parse(line, number, command)) _commands.push_back(std::move(command));
@@ -136,7 +138,8 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
         for (size_t i = next; i < tokens.size(); ++i) {
             double value = 0;
             if (!ParseDouble(tokens[i], value)) return error("\"" + tokens[i] + "\" is not a number");
-            if (std::fabs(value) > MaxCoordinate) return error("\"" + tokens[i] + "\" is outside " + Limit(MaxCoordinate));
+            if (std::fabs(value) > MaxCoordinate)
+                return error("\"" + tokens[i] + "\" is outside " + Limit(MaxCoordinate));
             command.numbers.push_back(value);
         }
         return true;
@@ -147,7 +150,8 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
         for (size_t i = 1; i < tokens.size(); ++i) {
             double value = 0;
             if (!ParseDouble(tokens[i], value)) return error("\"" + tokens[i] + "\" is not a number");
-            if (std::fabs(value) > MaxCoordinate) return error("\"" + tokens[i] + "\" is outside " + Limit(MaxCoordinate));
+            if (std::fabs(value) > MaxCoordinate)
+                return error("\"" + tokens[i] + "\" is outside " + Limit(MaxCoordinate));
             command.numbers.push_back(value);
         }
         return true;
@@ -181,8 +185,9 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
             if (!ParseDouble(tokens[1], value)) return error("\"" + tokens[1] + "\" is not a number");
             double frames = verb == "frames" ? value : std::ceil(value / _frameSeconds - 1e-9);
             if (value < 0 || frames > MaxFrames)
-                return error("\"" + verb + "\" takes " + (verb == "frames" ? "a number of frames" : "seconds") +
-                             " from 0 to " + (verb == "frames" ? Limit(MaxFrames) : Limit(MaxFrames * _frameSeconds)));
+                return error("\"" + verb + "\" takes " +
+                             (verb == "frames" ? "a number of frames" : "seconds") + " from 0 to " +
+                             (verb == "frames" ? Limit(MaxFrames) : Limit(MaxFrames * _frameSeconds)));
             if (verb == "frames" && value != std::floor(value))
                 return error("\"frames\" takes a whole number, not " + tokens[1]);
             command.numbers.push_back(value);

@@ -48,7 +48,8 @@ void AppendToFile(AnalyticsState& state, const AnalyticsEvent& event) {
         // Bounded: the full file becomes the one previous generation and a new one starts.
         state.file.close();
         fs::rename(target, target.string() + ".1", error);
-        if (error) return FailFile(state, "cannot set aside the full " + state.path + " (" + error.message() + ")");
+        if (error)
+            return FailFile(state, "cannot set aside the full " + state.path + " (" + error.message() + ")");
     }
     if (!state.file.is_open()) {
         // Opened at the first event, so a session that sends none leaves no file behind.

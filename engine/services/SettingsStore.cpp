@@ -41,8 +41,10 @@ bool NestsDeeperThan(const std::string& text, int limit) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
@@ -199,7 +201,8 @@ void SettingsStore::Load() {
         if (errno == ENOENT) return; // made on the first change
         return refuse("cannot be examined (" + ErrnoText() + ")");
     }
-    if (!S_ISREG(info.st_mode)) return refuse(std::string("is ") + KindOf(info.st_mode) + ", not a settings file");
+    if (!S_ISREG(info.st_mode))
+        return refuse(std::string("is ") + KindOf(info.st_mode) + ", not a settings file");
     if (static_cast<uintmax_t>(info.st_size) > MaxFileBytes)
         return refuse("is larger than any settings file (" + std::to_string(info.st_size) + " bytes)");
 
@@ -258,7 +261,8 @@ void SettingsStore::Load() {
                 if (fits) whole = static_cast<int64_t>(value.get<uint64_t>());
             } else if (value.is_number_integer()) {
                 whole = value.get<int64_t>();
-                fits = whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max();
+                fits = whole >= std::numeric_limits<int32_t>::min() &&
+                       whole <= std::numeric_limits<int32_t>::max();
             }
             if (!fits) {
                 // One bad value costs that key, not the whole file.
@@ -282,7 +286,8 @@ void SettingsStore::Load() {
     std::string aside = _writePath + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(::getpid());
     bool moved = ::rename(_writePath.c_str(), aside.c_str()) == 0;
     Log::Warning("Settings: the file " + _path + " " + problem + "; it was moved to " +
-                 (moved ? aside : "(could not move it: " + ErrnoText() + ")") + " and the settings start empty.");
+                 (moved ? aside : "(could not move it: " + ErrnoText() + ")") +
+                 " and the settings start empty.");
     if (!moved) _memoryOnly = true;
 }
 
@@ -304,7 +309,8 @@ void SettingsStore::Save() const {
     struct stat info {};
     if (::lstat(_writePath.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
-            Log::Error("Settings: " + _writePath + " is no longer a regular file; the change is kept in memory only.");
+            Log::Error("Settings: " + _writePath +
+                       " is no longer a regular file; the change is kept in memory only.");
             return;
         }
         mode = info.st_mode & 0777;
@@ -325,7 +331,8 @@ void SettingsStore::Save() const {
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        Log::Error("Settings: cannot write " + temporary + " (" + why + "); the change is kept in memory only.");
+        Log::Error("Settings: cannot write " + temporary + " (" + why +
+                   "); the change is kept in memory only.");
         return;
     }
     SyncFolder(folder);

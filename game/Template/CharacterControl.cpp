@@ -51,7 +51,7 @@ void CharacterControl::OnPhysicsStep() {
             manager->LevelLost();
         } else {
             Engine::Log::Warning("CharacterControl: '" + Name() +
-                               "' fell, but there is no LevelManager to lose the level.");
+                                 "' fell, but there is no LevelManager to lose the level.");
         }
     }
 }

@@ -53,7 +53,7 @@ void LevelLoader::LoadScene() {
     if (count == 0) {
         // An empty list would divide by zero below; nothing can be loaded.
         Engine::Log::Warning("LevelLoader: " + Path() +
-                           " lists no scene in NameScene; no level can be loaded.");
+                             " lists no scene in NameScene; no level can be loaded.");
         return;
     }
     int index = SceneIndex(NumScene(), count);

@@ -73,7 +73,7 @@ void LevelManager::LateLost() {
 void LevelManager::LoadNextLevel() {
     if (!LevelLoader) {
         Engine::Log::Warning("LevelManager: no LevelLoader is assigned on '" + Name() +
-                           "'; the next level cannot load.");
+                             "'; the next level cannot load.");
         return;
     }
     LevelLoader->LoadNextLevel();
@@ -82,7 +82,7 @@ void LevelManager::LoadNextLevel() {
 void LevelManager::RestartScene() {
     if (!LevelLoader) {
         Engine::Log::Warning("LevelManager: no LevelLoader is assigned on '" + Name() +
-                           "'; the scene cannot restart.");
+                             "'; the scene cannot restart.");
         return;
     }
     LevelLoader->RestartScene();

@@ -34,7 +34,7 @@ void StartGame::OnCreate() {
     }
     if (!LevelLoader) {
         Engine::Log::Warning("StartGame: no LevelLoader is assigned on '" + Name() +
-                           "'; no level can be loaded.");
+                             "'; no level can be loaded.");
         return;
     }
     LevelLoader->StartGame();

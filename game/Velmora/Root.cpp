@@ -56,8 +56,9 @@ void Root::OnCreate() {
             "Velmora.Root: no chair could be drawn; check buildingUnits in the chair configuration.");
     if (!_rootGUI || !_cameraPresenter || !_spraycan || !_customersProvider) {
         Engine::Log::Warning(std::string("Velmora.Root: the scene lacks") + (_rootGUI ? "" : " a RootGUI") +
-                           (_cameraPresenter ? "" : " a CameraPresenter") + (_spraycan ? "" : " a Spraycan") +
-                           (_customersProvider ? "" : " a CustomersProvider") + ".");
+                             (_cameraPresenter ? "" : " a CameraPresenter") +
+                             (_spraycan ? "" : " a Spraycan") +
+                             (_customersProvider ? "" : " a CustomersProvider") + ".");
     }
 }
 

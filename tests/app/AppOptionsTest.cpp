@@ -52,8 +52,8 @@ TEST(AppOptions, ValuesOutOfRangeOrNotNumbersAreRefusedWithTheOptionNamed) {
 
     AppOptions options;
     std::string error;
-    ASSERT_EQ(ParseLine({"--frames", "10000000", "--seed", "18446744073709551615", "--dt", "0.001", "--autoplay",
-                         "3", "--trace", "t.jsonl"},
+    ASSERT_EQ(ParseLine({"--frames", "10000000", "--seed", "18446744073709551615", "--dt", "0.001",
+                         "--autoplay", "3", "--trace", "t.jsonl"},
                         options, error),
               AppOptions::Outcome::Run)
         << error;

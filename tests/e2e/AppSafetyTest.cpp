@@ -112,8 +112,8 @@ protected:
 
 TEST_F(AppSafety, BadOptionsExitWithTwoAndSayWhich) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "1e10"}, {"--autoplay", "nan"}, {"--seed", "inf"}, {"--dt", "nan"}, {"--dt", "1e-7"},
-        {"--nope"},
+        {"--frames", "1e10"}, {"--autoplay", "nan"}, {"--seed", "inf"},
+        {"--dt", "nan"},      {"--dt", "1e-7"},      {"--nope"},
     };
     for (const auto& args : cases) {
         RunResult result = Run(args, 30);
@@ -148,12 +148,13 @@ TEST_F(AppSafety, InputsThatAreNotFilesNeitherHangNorGetReplaced) {
     EXPECT_FALSE(zero.timedOut);
     EXPECT_EQ(zero.exitCode, 1);
 
-    RunResult clash = Run({"--settings", (dir / "s.json").string(), "--script", script.string(), "--trace",
-                           script.string()},
-                          30);
+    RunResult clash = Run(
+        {"--settings", (dir / "s.json").string(), "--script", script.string(), "--trace", script.string()},
+        30);
     EXPECT_EQ(clash.exitCode, 2);
     EXPECT_EQ(ReadFile(script), "frames 2\n") << "the script was overwritten";
-    RunResult overSettings = Run({"--settings", (dir / "s.json").string(), "--trace", (dir / "s.json").string()}, 30);
+    RunResult overSettings =
+        Run({"--settings", (dir / "s.json").string(), "--trace", (dir / "s.json").string()}, 30);
     EXPECT_EQ(overSettings.exitCode, 2) << overSettings.output;
 }
 
@@ -163,7 +164,8 @@ TEST_F(AppSafety, WhatHappensBeforeTheTraceOpensIsInTheTraceAndAnalyticsGoNextTo
     fs::path script = dir / "a.script";
     std::ofstream(script) << "frames 2\n";
     fs::path trace = dir / "trace.jsonl";
-    RunResult result = Run({"--settings", settings.string(), "--script", script.string(), "--trace", trace.string()});
+    RunResult result =
+        Run({"--settings", settings.string(), "--script", script.string(), "--trace", trace.string()});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(ReadFile(trace).find("is not a JSON object of settings; it was moved to"), std::string::npos);
 
@@ -179,7 +181,8 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
     std::mt19937 random(20);
     for (int round = 0; round < 4; ++round) {
         double at = std::uniform_real_distribution<double>(0.2, 2.5)(random);
-        RunResult result = Run({"--settings", settings.string(), "--autoplay", "30", "--seed", "1"}, 60, {}, at);
+        RunResult result =
+            Run({"--settings", settings.string(), "--autoplay", "30", "--seed", "1"}, 60, {}, at);
         EXPECT_TRUE(result.signal == SIGKILL || result.exitCode == 0) << result.output;
         EXPECT_TRUE(CountersAgree(settings)) << "killed at " << at << " s";
     }
@@ -188,9 +191,10 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
     if (::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace for kills at each rename";
     for (int n = 1; n <= 3; ++n) {
         fs::remove(settings);
-        RunResult result = Run({"--settings", settings.string(), "--autoplay", std::to_string(n), "--seed", "1"}, 60,
-                               {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
-                                "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(n)});
+        RunResult result =
+            Run({"--settings", settings.string(), "--autoplay", std::to_string(n), "--seed", "1"}, 60,
+                {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+                 "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(n)});
         EXPECT_NE(result.exitCode, 0) << "the kill at rename " << n << " did not happen";
         EXPECT_TRUE(CountersAgree(settings)) << "killed at rename " << n;
         if (n > 1) {

@@ -52,8 +52,8 @@ const fs::path& Folder() {
 }
 
 void WriteFile(const fs::path& path, const uint8_t* data, size_t size) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void Fresh() {
@@ -134,7 +134,8 @@ void Settings(const uint8_t* data, size_t size) {
     }
     WriteFile(path, data, size);
     Engine::SettingsStore store(path.string());
-    bool clean = Engine::Log::Count(Engine::LogLevel::Warning) == 0 && Engine::Log::Count(Engine::LogLevel::Error) == 0;
+    bool clean = Engine::Log::Count(Engine::LogLevel::Warning) == 0 &&
+                 Engine::Log::Count(Engine::LogLevel::Error) == 0;
     if (clean && size > 0) {
         // Accepted without a word: every value is the file's.
         Json document = Json::parse(Text(data, size), nullptr, false);
@@ -153,7 +154,8 @@ void Settings(const uint8_t* data, size_t size) {
 void Png(const uint8_t* data, size_t size) {
     Fresh();
     Engine::PixelBuffer picture = Engine::PixelBuffer::DecodePng(Text(data, size), "fuzz.png");
-    if (!picture.IsEmpty() && (picture.Width() > Engine::PixelBuffer::MaxSide || picture.Height() > Engine::PixelBuffer::MaxSide))
+    if (!picture.IsEmpty() &&
+        (picture.Width() > Engine::PixelBuffer::MaxSide || picture.Height() > Engine::PixelBuffer::MaxSide))
         Broken("a picture over the size limit was decoded");
 }
 

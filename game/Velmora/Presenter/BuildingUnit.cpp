@@ -56,13 +56,14 @@ void BuildingUnit::OnStart() {
 
 void BuildingUnit::SetGroupDetail(Detail* detail) {
     if (!detail) {
-        Engine::Log::Warning(std::string(TypeLabel) + ": SetGroupDetail was given no detail; nothing changes.");
+        Engine::Log::Warning(std::string(TypeLabel) +
+                             ": SetGroupDetail was given no detail; nothing changes.");
         return;
     }
     Engine::SceneObject* container = detail->GetSceneObject().Parent();
     if (!container) {
         Engine::Log::Warning(std::string(TypeLabel) + ": '" + detail->GetSceneObject().Path() +
-                           "' is not in a group container; nothing changes.");
+                             "' is not in a group container; nothing changes.");
         return;
     }
     std::vector<Detail*> siblings;

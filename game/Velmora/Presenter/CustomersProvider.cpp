@@ -40,7 +40,7 @@ CustomerPresenter* CustomersProvider::SpawnCustomer() {
     const auto* config = Model::ConfigDataSO<Model::MiscConfigData>::Instance();
     if (!config || config->Data().customers.empty()) {
         Engine::Log::Warning(ClassName() +
-                           ": There is no customer template to draw from; the level has no customer.");
+                             ": There is no customer template to draw from; the level has no customer.");
         return nullptr;
     }
     const auto& templates = config->Data().customers;
@@ -48,13 +48,13 @@ CustomerPresenter* CustomersProvider::SpawnCustomer() {
     CustomerPresenter* source = templates[static_cast<size_t>(index)].Get();
     if (!source) {
         Engine::Log::Warning(ClassName() + ": The customer template at index " + std::to_string(index) +
-                           " is missing; the level has no customer.");
+                             " is missing; the level has no customer.");
         return nullptr;
     }
     CustomerPresenter* customer = source->Clone();
     if (!customer) {
         Engine::Log::Warning(ClassName() + ": The customer template at index " + std::to_string(index) +
-                           " could not be copied; the level has no customer.");
+                             " could not be copied; the level has no customer.");
         return nullptr;
     }
 

@@ -28,7 +28,7 @@ int BudgetProvider::GetBudget() {
     const auto* config = Model::ConfigDataSO<Model::MiscConfigData>::Instance();
     if (!config || config->Data().budgets.empty()) {
         Engine::Log::Warning(Engine::DottedTypeName(typeid(BudgetProvider)) +
-                           ": There is no budget to draw from; the budget is 0.");
+                             ": There is no budget to draw from; the budget is 0.");
         _providedBudget = 0;
         return 0;
     }

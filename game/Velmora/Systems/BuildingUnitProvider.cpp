@@ -36,7 +36,7 @@ Presenter::BuildingUnit* BuildingUnitProvider::GetBuildingUnit() {
     const auto* config = Model::ConfigDataSO<Model::BuildingUnitConfigData>::Instance();
     if (!config || config->Data().buildingUnits.empty()) {
         Engine::Log::Warning(ClassName() +
-                           ": There is no chair template to draw from; the level has no chair.");
+                             ": There is no chair template to draw from; the level has no chair.");
         return nullptr;
     }
     const auto& templates = config->Data().buildingUnits;
@@ -44,7 +44,7 @@ Presenter::BuildingUnit* BuildingUnitProvider::GetBuildingUnit() {
     Presenter::BuildingUnit* source = templates[static_cast<size_t>(index)].Get();
     if (!source) {
         Engine::Log::Warning(ClassName() + ": The chair template at index " + std::to_string(index) +
-                           " is missing; the level has no chair.");
+                             " is missing; the level has no chair.");
         return nullptr;
     }
     Presenter::BuildingUnit* unit = source->Clone();

@@ -41,7 +41,7 @@ CameraStateMachine::CameraStateMachine(const std::vector<Presenter::VCamera*>& v
         Engine::VirtualCamera* virtualCamera = vCamera->VirtualCamera();
         if (!virtualCamera) {
             Engine::Log::Warning(ClassName() + ": The VCamera on " + Quoted(*vCamera) +
-                               " has no virtual camera beside it; it is left out.");
+                                 " has no virtual camera beside it; it is left out.");
             continue;
         }
         auto [entry, added] = _virtualCameras.emplace(vCamera->Camera(), virtualCamera);

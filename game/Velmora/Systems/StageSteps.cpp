@@ -16,7 +16,7 @@ void MoveChairTo(const Engine::Ref<Engine::Transform>& point, const char* stage)
     unit->GetSceneObject().SetParent(nullptr, true);
     if (!point) {
         Engine::Log::Warning(std::string("Velmora.Systems.") + stage +
-                           ": the location has no point to place the chair at.");
+                             ": the location has no point to place the chair at.");
         return;
     }
     unit->FixToPoint(*point);

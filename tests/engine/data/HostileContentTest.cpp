@@ -53,7 +53,8 @@ protected:
     std::string SceneErrors(const std::string& text) {
         folder->Write("scenes/Test.json", text);
         std::vector<std::string> errors;
-        Json document = ContentReader::ParseFile(Assets::FullPath("scenes/Test.json"), "scenes/Test.json", errors);
+        Json document =
+            ContentReader::ParseFile(Assets::FullPath("scenes/Test.json"), "scenes/Test.json", errors);
         if (errors.empty()) {
             ContentReader::Result result = ContentReader::ReadObjects(document, "scenes/Test.json");
             errors = result.errors;
@@ -76,8 +77,8 @@ TEST_F(HostileContent, NumbersOutOfRangeAndDeepNestingAreContentErrors) {
     folder->Write("templates/Chain100.json", R"({"type": "template", "objects": [{"name": "End"}]})");
     // A template 40 deep placed 40 deep: each is fine alone, together too deep.
     folder->Write("templates/Deep.json", R"({"type": "template", "objects": [)" +
-                                             Repeat(R"({"name": "D", "children": [)", 39) + R"({"name": "Leaf"})" +
-                                             Repeat("]}", 39) + "]}");
+                                             Repeat(R"({"name": "D", "children": [)", 39) +
+                                             R"({"name": "Leaf"})" + Repeat("]}", 39) + "]}");
     auto component = [](const std::string& type, const std::string& fields) {
         return R"({"type": "scene", "objects": [{"name": "A", "components": [{"type": ")" + type +
                R"(", "fields": )" + fields + "}]}]}";
@@ -87,7 +88,8 @@ TEST_F(HostileContent, NumbersOutOfRangeAndDeepNestingAreContentErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {component("Engine.Demo.Turntable", R"({"degreesPerSecond": 1e999})"), "scenes/Test.json: not valid JSON"},
+        {component("Engine.Demo.Turntable", R"({"degreesPerSecond": 1e999})"),
+         "scenes/Test.json: not valid JSON"},
         {component("Engine.Demo.Turntable", R"({"degreesPerSecond": 1e300})"),
          "field 'Turntable.degreesPerSecond': 1e+300 is too large for a float"},
         {component("Engine.Demo.Beacon", R"({"blinks": 18446744071562067968})"),
@@ -111,7 +113,8 @@ TEST_F(HostileContent, NumbersOutOfRangeAndDeepNestingAreContentErrors) {
     for (const Case& c : cases) {
         std::string errors = SceneErrors(c.text);
         EXPECT_NE(errors.find(c.error), std::string::npos)
-            << "expected: " << c.error << "\ngot: " << errors.substr(0, 2000) << "\nin: " << c.text.substr(0, 200);
+            << "expected: " << c.error << "\ngot: " << errors.substr(0, 2000)
+            << "\nin: " << c.text.substr(0, 200);
     }
 
     // Assets: texture paths stay inside the content folder.
@@ -202,8 +205,8 @@ TEST_F(HostileContent, BrokenPicturesAreRefusedWithAReasonBeforeAnyLargeAllocati
         Log::ClearEntries();
         PixelBuffer picture = PixelBuffer::DecodePng(bytes, "pic.png");
         EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_TRUE(Log::Contains(error)) << error << " / "
-                                          << (Log::Entries().empty() ? "" : Log::Entries().back().text);
+        EXPECT_TRUE(Log::Contains(error))
+            << error << " / " << (Log::Entries().empty() ? "" : Log::Entries().back().text);
         EXPECT_FALSE(Log::Contains("()")) << "a failure without a reason";
     }
 
@@ -212,6 +215,7 @@ TEST_F(HostileContent, BrokenPicturesAreRefusedWithAReasonBeforeAnyLargeAllocati
     folder->Write("scenes/A.json", R"({"type": "scene", "objects": []})");
     folder->Write("Textures/Huge.png", Png(16384, 16384, "x"));
     std::string problems = Joined(ContentValidator::ValidateAll());
-    EXPECT_NE(problems.find("Textures/Huge.png: not a readable picture: 16384 x 16384 pixels"), std::string::npos)
+    EXPECT_NE(problems.find("Textures/Huge.png: not a readable picture: 16384 x 16384 pixels"),
+              std::string::npos)
         << problems;
 }

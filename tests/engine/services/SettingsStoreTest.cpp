@@ -2,11 +2,11 @@
 #include "engine/services/Log.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
-#include <fstream>
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,7 +88,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveIntoAnotherProcess) {
 }
 
 TEST_F(SettingsStoreTest, CorruptSettingsFilesAreMovedAsideAndTheStoreStartsEmpty) {
-    const char* corruptions[] = {"{\"NumLevel\": 3", "{\"NumLevel\": \"three\"}", "", "  \n",
+    const char* corruptions[] = {"{\"NumLevel\": 3",    "{\"NumLevel\": \"three\"}", "", "  \n",
                                  "{\"a\": {\"b\": 1}}", "{\"NumLevel\": 1}}"};
     for (const char* text : corruptions) {
         fs::remove_all(folder);
@@ -100,7 +100,8 @@ TEST_F(SettingsStoreTest, CorruptSettingsFilesAreMovedAsideAndTheStoreStartsEmpt
         EXPECT_TRUE(store.Values().empty()) << text;
         EXPECT_EQ(Log::Count(LogLevel::Warning), 1u) << text;
         EXPECT_FALSE(fs::exists(path)) << text;
-        EXPECT_EQ(Files("settings.json.corrupt-").size(), 1u) << "the corrupt file is kept for inspection: " << text;
+        EXPECT_EQ(Files("settings.json.corrupt-").size(), 1u)
+            << "the corrupt file is kept for inspection: " << text;
 
         store.SetInt("NumLevel", 1);
         EXPECT_EQ(SettingsStore(path).GetInt("NumLevel"), 1) << text;
@@ -112,7 +113,8 @@ TEST_F(SettingsStoreTest, StoredNumbersOutsideThe32BitRangeReadAsAbsent) {
     std::ofstream(path) << R"({"NumScene": 18446744071562067968, "NumLevel": -2147483649, "Big": 1e30,
                               "Half": 2.5, "Money": -7, "Top": 2147483647, "Bottom": -2147483648})";
     SettingsStore store(path);
-    EXPECT_EQ(store.Values(), (std::map<std::string, int32_t>{{"Bottom", INT32_MIN}, {"Money", -7}, {"Top", INT32_MAX}}));
+    EXPECT_EQ(store.Values(),
+              (std::map<std::string, int32_t>{{"Bottom", INT32_MIN}, {"Money", -7}, {"Top", INT32_MAX}}));
     EXPECT_EQ(Log::Count(LogLevel::Warning), 4u);
     EXPECT_TRUE(Log::Contains("\"NumScene\" reads as absent"));
     EXPECT_TRUE(fs::exists(path)) << "one bad value does not cost the file";
@@ -127,14 +129,31 @@ TEST_F(SettingsStoreTest, APathThatIsNotASettingsFileIsNeverReplaced) {
     std::string text = (folder / "notes.txt").string(), array = (folder / "list.json").string();
     std::string dir = (folder / "dir").string(), fifo = (folder / "fifo").string();
     const Case cases[] = {
-        {"a folder", [&] { fs::create_directories(dir + "/inside"); return dir; },
+        {"a folder",
+         [&] {
+             fs::create_directories(dir + "/inside");
+             return dir;
+         },
          [&] { return fs::is_directory(dir + "/inside"); }},
         {"a device", [] { return std::string("/dev/null"); },
          [] { return fs::is_character_file("/dev/null"); }},
-        {"a pipe", [&] { ::mkfifo(fifo.c_str(), 0600); return fifo; }, [&] { return fs::is_fifo(fifo); }},
-        {"a text file", [&] { std::ofstream(text) << "my notes\n"; return text; },
+        {"a pipe",
+         [&] {
+             ::mkfifo(fifo.c_str(), 0600);
+             return fifo;
+         },
+         [&] { return fs::is_fifo(fifo); }},
+        {"a text file",
+         [&] {
+             std::ofstream(text) << "my notes\n";
+             return text;
+         },
          [&] { return Read(text) == "my notes\n"; }},
-        {"a JSON list", [&] { std::ofstream(array) << "[1, 2]"; return array; },
+        {"a JSON list",
+         [&] {
+             std::ofstream(array) << "[1, 2]";
+             return array;
+         },
          [&] { return Read(array) == "[1, 2]"; }},
     };
     for (const Case& c : cases) {

@@ -70,16 +70,13 @@ TEST(LevelLoaderIndex, CountersAtTheEndsOfThe32BitRangeStayInTheList) {
     } cases[] = {
         {INT32_MIN, 4, 3}, // -2147483649 mod 4, floored
         {INT32_MAX, 4, 2}, // 2147483646 mod 4
-        {INT32_MIN, 3, 0},
-        {0, 3, 2},
-        {-1, 4, 2},
-        {1, 1, 0},
-        {INT32_MIN, 1, 0},
+        {INT32_MIN, 3, 0}, {0, 3, 2}, {-1, 4, 2}, {1, 1, 0}, {INT32_MIN, 1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LevelLoader::SceneIndex(c.numScene, c.count), c.index) << c.numScene << " of " << c.count;
     EXPECT_EQ(LevelLoader::Next(5), 6);
-    EXPECT_EQ(LevelLoader::Next(INT32_MAX), INT32_MAX) << "the next level stops at the top instead of wrapping";
+    EXPECT_EQ(LevelLoader::Next(INT32_MAX), INT32_MAX)
+        << "the next level stops at the top instead of wrapping";
 }
 
 TEST_F(LevelFlow, FirstBootStartsAtLevelOneAndTheFirstScene) {

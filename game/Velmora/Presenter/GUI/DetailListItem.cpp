@@ -34,8 +34,8 @@ DetailListItem* DetailListItem::Add(Detail* relatedDetail) {
     DetailListItem* sample = config ? config->shoppingListDetailSample.Get() : nullptr;
     if (!sample) {
         Engine::Log::Warning(Engine::DottedTypeName(typeid(DetailListItem)) +
-                           ": There is no shop row template (shoppingListDetailSample of the miscellaneous "
-                           "configuration); no row is made for the detail.");
+                             ": There is no shop row template (shoppingListDetailSample of the miscellaneous "
+                             "configuration); no row is made for the detail.");
         return nullptr;
     }
     DetailListItem* item = Engine::Instantiate(*sample);

@@ -55,7 +55,8 @@ TEST_F(CameraStateMachineTest, BadVirtualCamerasAreLoggedAndLeftOutWithoutLosing
 
     CameraStateMachine machine(given, nullptr, nullptr);
 
-    EXPECT_EQ(Log::Count(LogLevel::Error), 1u); // the repeated kind; the empty and bare slots are set-up warnings
+    EXPECT_EQ(Log::Count(LogLevel::Error),
+              1u); // the repeated kind; the empty and bare slots are set-up warnings
     EXPECT_EQ(Log::Count(LogLevel::Warning), 2u);
     EXPECT_TRUE(Log::Contains(
         "Velmora.Systems.CameraStateMachine: A second virtual camera of kind Shopping ('Spare') "

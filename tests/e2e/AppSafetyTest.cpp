@@ -203,3 +203,17 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
         }
     }
 }
+
+TEST_F(AppSafety, AScenePartlySetUpRunsWithWarningsAndExitsWithZero) {
+    fs::path own = dir / "content";
+    fs::create_directories(own / "scenes");
+    std::ofstream(own / "game.json") << R"({"bootScene": "Bare", "scenes": ["Bare"]})";
+    std::ofstream(own / "scenes" / "Bare.json")
+        << R"({"type": "scene", "objects": [{"name": "Canvas", "components": [{"type": "CanvasControl"}]}]})";
+    content = own;
+    RunResult result = Run({"--settings", (dir / "s.json").string(), "--frames", "3"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("[warning] CanvasControl: there is no LevelManager in the scene"),
+              std::string::npos)
+        << result.output;
+}

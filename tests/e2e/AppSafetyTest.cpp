@@ -188,7 +188,8 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
     }
 
     // At each rename the store makes (the save of each level's counters), where strace can.
-    if (::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace for kills at each rename";
+    if (::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no strace (or no tracing allowed here) for kills at each rename";
     for (int n = 1; n <= 3; ++n) {
         fs::remove(settings);
         RunResult result =
@@ -199,6 +200,7 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
         EXPECT_TRUE(CountersAgree(settings)) << "killed at rename " << n;
         if (n > 1) {
             nlohmann::json values = nlohmann::json::parse(ReadFile(settings), nullptr, false);
+            ASSERT_TRUE(values.is_object()) << "no settings after " << n - 1 << " saves";
             EXPECT_EQ(values.value("NumLevel", 0), n - 1) << "each rename before the kill saved one level";
         }
     }

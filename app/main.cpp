@@ -2,6 +2,7 @@
 // scenario script, or the bot; --window plays in a desktop window; --validate-content checks every
 // content file, --check-balance the shop's prices against the budgets, and both exit. Any run can
 // be recorded (--record) and replayed (--replay).
+#include "AppOptions.h"
 #include "Autoplay/AutoPlayer.h"
 #include "ReplaySession.h"
 #include "RunRecording.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/Trace.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
@@ -28,125 +30,6 @@
 
 namespace {
 
-struct Options {
-    int frames = 300;
-    double dt = 1.0 / 60.0;
-    bool hasSeed = false;
-    uint64_t seed = 0;
-    std::string settingsPath;
-    std::string contentPath;
-    std::string scene;
-    std::string script;
-    std::string trace;
-    std::string screenshots;
-    std::string record;
-    std::string replay;
-    std::string lastFrame;
-    bool validateContent = false;
-    bool checkBalance = false;
-    bool window = false;
-    int windowWidth = 0; // 0: fit to the display
-    int windowHeight = 0;
-    int autoplay = 0;
-};
-
-const char* Usage =
-    "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
-    "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS [--screenshots DIR]] [--window-size WxH] [--check-balance]\n"
-    "               [--record FILE] [--replay FILE] [--last-frame FILE]\n"
-    "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
-    "  --window-size  the window's size in pixels, e.g. 450x800 (default: the largest 9:16\n"
-    "               that fits 90 % of the screen's usable height)\n"
-    "  --check-balance  every chair on every budget: can it be won, and do the choices matter\n"
-    "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
-    "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n"
-    "  --record     write the run's seed, settings, time steps and input to FILE\n"
-    "  --replay     play a recorded run again (headless, or with --window in a window)\n"
-    "  --last-frame a PNG of the run's last frame at its end\n";
-
-bool ParseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "velmora: %s needs a value\n", argv[i]);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        double number = 0;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
-            std::exit(0);
-        } else if (arg == "--validate-content") {
-            options.validateContent = true;
-        } else if (arg == "--check-balance") {
-            options.checkBalance = true;
-        } else if (arg == "--window") {
-            options.window = true;
-        } else if (arg == "--window-size") {
-            const char* value = next();
-            if (!value) return false;
-            int width = 0, height = 0;
-            char rest = 0;
-            if (std::sscanf(value, "%dx%d%c", &width, &height, &rest) != 2 || width < 1 || height < 1 ||
-                width > 16384 || height > 16384) {
-                std::fprintf(
-                    stderr, "velmora: --window-size takes WIDTHxHEIGHT in pixels, like 450x800, not \"%s\"\n",
-                    value);
-                return false;
-            }
-            options.windowWidth = width;
-            options.windowHeight = height;
-        } else if (arg == "--frames" || arg == "--dt" || arg == "--seed" || arg == "--autoplay") {
-            const char* value = next();
-            if (!value) return false;
-            if (!ParseNumber(value, number) || number < 0) {
-                std::fprintf(stderr, "velmora: %s takes a number at least 0, not \"%s\"\n", argv[i - 1],
-                             value);
-                return false;
-            }
-            if (arg == "--frames") options.frames = static_cast<int>(number);
-            if (arg == "--autoplay") options.autoplay = static_cast<int>(number);
-            if (arg == "--dt") options.dt = number;
-            if (arg == "--seed") {
-                options.hasSeed = true;
-                options.seed = static_cast<uint64_t>(number);
-            }
-        } else if (arg == "--settings" || arg == "--content" || arg == "--scene" || arg == "--script" ||
-                   arg == "--trace" || arg == "--screenshots" || arg == "--record" || arg == "--replay" ||
-                   arg == "--last-frame") {
-            const char* value = next();
-            if (!value) return false;
-            std::string* target = arg == "--settings"     ? &options.settingsPath
-                                  : arg == "--content"    ? &options.contentPath
-                                  : arg == "--scene"      ? &options.scene
-                                  : arg == "--script"     ? &options.script
-                                  : arg == "--trace"      ? &options.trace
-                                  : arg == "--record"     ? &options.record
-                                  : arg == "--replay"     ? &options.replay
-                                  : arg == "--last-frame" ? &options.lastFrame
-                                                          : &options.screenshots;
-            *target = value;
-        } else {
-            std::fprintf(stderr, "velmora: unknown option %s\n%s", argv[i], Usage);
-            return false;
-        }
-    }
-    if (options.dt <= 0.0) {
-        std::fputs("velmora: --dt must be above 0\n", stderr);
-        return false;
-    }
-    return true;
-}
-
 /// Draws the current frame offscreen at half the reference size and writes it as a PNG; the
 /// drawing context starts on first use, so runs without pictures never make one.
 bool WriteScreenshot(Engine::HeadlessPlatform& screen, const std::string& path) {
@@ -158,8 +41,18 @@ bool WriteScreenshot(Engine::HeadlessPlatform& screen, const std::string& path) 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) return 2;
+    AppOptions options;
+    std::string problem;
+    switch (AppOptions::Parse(argc, argv, options, problem)) {
+    case AppOptions::Outcome::Help:
+        std::fputs(AppOptions::Usage(), stdout);
+        return 0;
+    case AppOptions::Outcome::Invalid:
+        std::fprintf(stderr, "velmora: %s\n%s", problem.c_str(), AppOptions::Usage());
+        return 2;
+    case AppOptions::Outcome::Run:
+        break;
+    }
     if (!options.contentPath.empty()) Engine::Assets::SetContentRoot(options.contentPath);
 
     if (options.validateContent) {
@@ -189,23 +82,35 @@ int main(int argc, char** argv) {
             "velmora: a replay plays the recording's own seed, settings and input; --seed, --settings, "
             "--scene, --script, --autoplay and --record are ignored\n",
             stderr);
+    std::string settingsPath =
+        options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora") : options.settingsPath;
+    if (std::string clash = options.CheckOutputs(settingsPath); !clash.empty()) {
+        std::fprintf(stderr, "velmora: %s\n", clash.c_str());
+        return 2;
+    }
+
+    // The trace opens first, so what the settings and the scene list report is in it too.
+    Engine::Runtime runtime;
+    Engine::Trace trace(runtime);
+    if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
+
     uint64_t seed = options.hasSeed ? options.seed : 0;
     if (!replay.IsLoaded()) {
         if (options.hasSeed)
             Engine::Random::Seed(seed);
         else
             seed = Engine::Random::SeedFromClock();
+        Engine::Settings::Open(settingsPath);
+        // The analytics events go next to the settings unless a file is named; a store in memory
+        // only has no folder, so then only a named file is written.
+        std::string analyticsPath = options.analyticsPath;
+        if (analyticsPath.empty() && Engine::Settings::Store().IsPersistent())
+            analyticsPath = (std::filesystem::path(settingsPath).parent_path() / "analytics.jsonl").string();
+        Engine::Analytics::SetFile(analyticsPath);
     }
-    std::string settingsPath =
-        options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora") : options.settingsPath;
-    if (!replay.IsLoaded()) Engine::Settings::Open(settingsPath);
     Engine::SceneCatalog catalog;
     if (!catalog.Load()) return 1;
-
-    Engine::Runtime runtime;
     catalog.Attach(runtime);
-    Engine::Trace trace(runtime);
-    if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
     if (replay.IsLoaded())
         return replay.Run(runtime, trace, !options.trace.empty(), options.window, options.lastFrame);
 

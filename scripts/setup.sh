@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libstb-dev librecast-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev fonts-dejavu-core
-  xvfb xdotool
+  xvfb xdotool strace
+  clang libclang-rt-14-dev
 )
 for option in "$@"; do
   case "$option" in

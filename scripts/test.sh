@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test; then
-# builds the browser version and plays it in headless Chromium (tests/web/browser_test.py).
-# VELMORA_SKIP_WEB=1 leaves the browser part out.
+# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test, then the
+# fuzz harnesses for a short while; then builds the browser version and plays it in headless
+# Chromium (tests/web/browser_test.py). VELMORA_SKIP_WEB=1 leaves the browser part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 web=1
@@ -16,6 +16,10 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+# The fuzz harnesses (clang, libFuzzer), 30 seconds each, two at a time, and the clang-checked
+# option and script number tests: about five minutes on two cores.
+FUZZ_JOBS=2 ./scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-30}"
 
 if [ "$web" -eq 1 ]; then
   ./scripts/web.sh --build-only

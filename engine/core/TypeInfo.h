@@ -139,6 +139,17 @@ public:
         return *this;
     }
 
+    /// A text field naming a file under the content folder (empty: none); a path that leaves the
+    /// folder (absolute, "../") is a content error.
+    template <class C>
+    TypeBuilder& ContentPathField(std::string name, std::string C::*member) {
+        Field(std::move(name), member);
+        _info.fields.back().read = [member](void* p, const Json& value, ReadContext& context) {
+            ReadContentPath(static_cast<C&>(Self(p)).*member, value, context);
+        };
+        return *this;
+    }
+
     /// An authored value behind a getter and a setter.
     template <class V, class C, class G, class S>
     TypeBuilder& Property(std::string name, G (C::*getter)() const, void (C::*setter)(S)) {

@@ -127,6 +127,13 @@ Asset* Assets::Load(const std::string& rawPath, std::vector<std::string>* errors
     }
     if (auto it = store.assets.find(path); it != store.assets.end()) return it->second.get();
 
+    if (store.loading.size() >= ContentReader::MaxHierarchyDepth) {
+        // Each file in the chain is a level of recursion; a long chain would end the stack.
+        errors.push_back(path + ": assets and templates refer onwards more than " +
+                         std::to_string(ContentReader::MaxHierarchyDepth) + " files deep, starting at " +
+                         store.loading.front());
+        return finish(nullptr);
+    }
     Json document = ContentReader::ParseFile(FullPath(path), path, errors);
     if (!errors.empty()) return finish(nullptr);
     if (!document.is_object() || !document.contains("type") || !document["type"].is_string()) {

@@ -8,6 +8,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/Template.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -36,7 +37,7 @@ public:
         if (!objects.is_array()) return Error("", "\"objects\" must be a list");
         for (size_t i = 0; i < objects.size(); ++i) {
             std::unique_ptr<SceneObject> root =
-                ReadObject(objects[i], "", "objects[" + std::to_string(i) + "]");
+                ReadObject(objects[i], "", "objects[" + std::to_string(i) + "]", 1);
             if (root) _result.roots.push_back(std::move(root));
         }
         ReadFields();
@@ -111,7 +112,14 @@ private:
         return std::unique_ptr<Transform>(transform);
     }
 
-    std::unique_ptr<SceneObject> ReadInstance(const Json& entry, const std::string& where) {
+    static size_t Height(const SceneObject& object) {
+        size_t tallest = 0;
+        for (const auto& child : object.Children())
+            tallest = std::max(tallest, Height(*child));
+        return tallest + 1;
+    }
+
+    std::unique_ptr<SceneObject> ReadInstance(const Json& entry, const std::string& where, size_t depth) {
         for (auto it = entry.begin(); it != entry.end(); ++it) {
             if (!InstanceKeys.count(it.key()))
                 Error(where,
@@ -134,6 +142,11 @@ private:
             if (errors.empty()) Error(where, "\"" + path + "\" is not a template");
             return nullptr;
         }
+        if (depth - 1 + Height(*source->Root()) > ContentReader::MaxHierarchyDepth) {
+            Error(where, "the template \"" + path + "\" placed here nests objects deeper than " +
+                             std::to_string(ContentReader::MaxHierarchyDepth) + " levels");
+            return nullptr;
+        }
         std::unique_ptr<SceneObject> object = CloneHierarchy(*source->Root(), &_result.errors);
         if (entry.contains("name") && entry["name"].is_string())
             object->SetName(entry["name"].get<std::string>());
@@ -141,7 +154,7 @@ private:
     }
 
     std::unique_ptr<SceneObject> ReadObject(const Json& entry, const std::string& parentPath,
-                                            const std::string& where) {
+                                            const std::string& where, size_t depth) {
         if (!entry.is_object()) {
             Error(parentPath.empty() ? where : parentPath,
                   "expected an object, found " + JsonKindName(entry));
@@ -158,7 +171,7 @@ private:
 
         std::unique_ptr<SceneObject> object;
         if (entry.contains("instance")) {
-            object = ReadInstance(entry, path);
+            object = ReadInstance(entry, path, depth);
             if (!object) return nullptr;
         } else {
             for (auto it = entry.begin(); it != entry.end(); ++it) {
@@ -183,8 +196,14 @@ private:
             if (!children.is_array()) {
                 Error(path, "\"children\" must be a list");
             } else {
+                if (!children.empty() && depth >= ContentReader::MaxHierarchyDepth) {
+                    Error(path, "children nest deeper than " +
+                                    std::to_string(ContentReader::MaxHierarchyDepth) + " levels");
+                    return object;
+                }
                 for (size_t i = 0; i < children.size(); ++i) {
-                    auto child = ReadObject(children[i], path, path + "/children[" + std::to_string(i) + "]");
+                    auto child = ReadObject(children[i], path, path + "/children[" + std::to_string(i) + "]",
+                                            depth + 1);
                     if (child) object->AdoptChild(std::move(child));
                 }
             }
@@ -280,10 +299,42 @@ Json ContentReader::ParseFile(const std::string& fullPath, const std::string& fi
     }
     std::stringstream text;
     text << in.rdbuf();
+    return ParseText(text.str(), file, errors);
+}
+
+size_t ContentReader::NestingDepth(std::string_view text) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+Json ContentReader::ParseText(const std::string& text, const std::string& file,
+                              std::vector<std::string>& errors) {
+    // Checked before parsing: the parsed tree and everything that walks it recurse per level.
+    if (size_t depth = NestingDepth(text); depth > MaxJsonDepth) {
+        errors.push_back(file + ": nested " + std::to_string(depth) +
+                         " levels deep; content files nest at most " + std::to_string(MaxJsonDepth));
+        return nullptr;
+    }
     try {
-        return Json::parse(text.str());
-    } catch (const Json::parse_error& error) {
-        // The message carries the line and column.
+        return Json::parse(text);
+    } catch (const Json::exception& error) {
+        // The message carries the line and column (or, for a number too large, its text).
         errors.push_back(file + ": not valid JSON: " + error.what());
         return nullptr;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -32,6 +33,17 @@ public:
     /// Parses a file; null (with an error naming the line) when it is not JSON.
     static nlohmann::json ParseFile(const std::string& fullPath, const std::string& file,
                                     std::vector<std::string>& errors);
+    /// The same for text already read.
+    static nlohmann::json ParseText(const std::string& text, const std::string& file,
+                                    std::vector<std::string>& errors);
+    /// How deep lists and objects nest in JSON text (strings skipped).
+    static size_t NestingDepth(std::string_view text);
+
+    /// Deepest JSON a content file may hold, and deepest hierarchy of objects (children and
+    /// templates instancing templates together): deep enough for any authored file, shallow
+    /// enough that every recursive walk stays far from the end of the stack.
+    static constexpr size_t MaxJsonDepth = 256;
+    static constexpr size_t MaxHierarchyDepth = 64;
 };
 
 } // namespace Engine

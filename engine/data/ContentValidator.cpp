@@ -5,6 +5,7 @@
 #include "engine/data/ContentReader.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/data/Template.h"
+#include "engine/render/PixelBuffer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,12 +33,14 @@ std::vector<std::string> ContentValidator::ValidateAll() {
     catalog.Load(&problems);
 
     fs::path root(Assets::ContentRoot());
-    std::vector<std::string> files;
+    std::vector<std::string> files, images;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (it->is_regular_file() && it->path().extension() == ".json") {
             files.push_back(fs::relative(it->path(), root, error).generic_string());
+        } else if (it->is_regular_file() && it->path().extension() == ".png") {
+            images.push_back(fs::relative(it->path(), root, error).generic_string());
         }
     }
     if (error)
@@ -75,6 +78,11 @@ std::vector<std::string> ContentValidator::ValidateAll() {
                 read.roots.push_back(tmpl->Root());
             context.files.push_back(std::move(read));
         }
+    }
+    std::sort(images.begin(), images.end());
+    for (const std::string& image : images) {
+        std::string problem = PixelBuffer::CheckPng(Assets::FullPath(image));
+        if (!problem.empty()) problems.push_back(image + ": not a readable picture: " + problem);
     }
     for (const std::string& name : catalog.Scenes()) {
         if (!fs::exists(root / SceneCatalog::ScenePath(name), error)) {

@@ -1,6 +1,7 @@
 #include "engine/data/FieldCodec.h"
 
 #include "engine/core/TypeInfo.h"
+#include "engine/data/Assets.h"
 #include "engine/data/Template.h"
 
 #include <cctype>
@@ -38,6 +39,18 @@ std::string JsonKindName(const Json& value) {
     }
 }
 
+void ReadContentPath(std::string& out, const Json& value, ReadContext& context) {
+    if (!value.is_string()) return context.Error("expected a file path, found " + JsonKindName(value));
+    std::string text = value.get<std::string>();
+    if (text.empty()) {
+        out.clear();
+        return;
+    }
+    std::string normalized, problem;
+    if (!Assets::NormalizePath(text, normalized, problem)) return context.Error(problem);
+    out = normalized;
+}
+
 namespace Detail {
 bool ReadFloats(const Json& value, float* out, size_t count, ReadContext& context, const char* what) {
     if (!value.is_array() || value.size() != count) {
@@ -52,7 +65,13 @@ bool ReadFloats(const Json& value, float* out, size_t count, ReadContext& contex
                           " is not a number");
             return false;
         }
-        out[i] = value[i].get<float>();
+        double number = value[i].get<double>();
+        if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+            context.Error(std::string("expected ") + what + ": item " + std::to_string(i) + " (" +
+                          value[i].dump() + ") is too large for a float");
+            return false;
+        }
+        out[i] = static_cast<float>(number);
     }
     return true;
 }

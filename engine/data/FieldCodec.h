@@ -23,8 +23,11 @@
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -69,11 +72,21 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V>>> {
             out = value.get<bool>();
         } else if constexpr (std::is_floating_point_v<V>) {
             if (!value.is_number()) return context.Error("expected a number, found " + JsonKindName(value));
-            out = value.get<V>();
+            double number = value.get<double>();
+            if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<V>::max())))
+                return context.Error(value.dump() + " is too large for a " + TypeName());
+            out = static_cast<V>(number);
         } else {
             if (!value.is_number_integer())
                 return context.Error("expected a whole number, found " + JsonKindName(value));
-            out = value.get<V>();
+            // Checked before narrowing: a larger stored number must not wrap into a small one.
+            bool fits = value.is_number_unsigned() ? std::in_range<V>(value.get<uint64_t>())
+                                                   : std::in_range<V>(value.get<int64_t>());
+            if (!fits)
+                return context.Error(value.dump() + " is outside the range of " +
+                                     std::to_string(sizeof(V) * 8) + "-bit whole numbers here");
+            out = value.is_number_unsigned() ? static_cast<V>(value.get<uint64_t>())
+                                             : static_cast<V>(value.get<int64_t>());
         }
     }
     static Json Write(const V& value, WriteContext&) { return value; }
@@ -90,6 +103,9 @@ struct FieldCodec<std::string> {
     static Json Write(const std::string& value, WriteContext&) { return value; }
     static void Copy(const std::string& from, std::string& to, CopyContext&) { to = from; }
 };
+
+/// Reads a text naming a file under the content folder, normalised; empty stays empty.
+void ReadContentPath(std::string& out, const Json& value, ReadContext& context);
 
 namespace Detail {
 bool ReadFloats(const Json& value, float* out, size_t count, ReadContext& context, const char* what);
@@ -177,7 +193,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             return context.Error("\"" + value.get<std::string>() + "\" is not a value of " +
                                  TypeDisplayName(typeid(E)) + " (one of: " + EnumInfo<E>::NameList() + ")");
         }
-        if (value.is_number_integer()) {
+        if (value.is_number_integer() &&
+            !(value.is_number_unsigned() && !std::in_range<long long>(value.get<uint64_t>()))) {
             if (auto parsed = EnumInfo<E>::FromNumber(value.get<long long>())) {
                 out = *parsed;
                 return;

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,7 +22,8 @@ bool ReadFloat(std::string_view token, float& out) {
     if (token.empty()) return false;
 #if defined(__cpp_lib_to_chars)
     auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
-    return error == std::errc() && end == token.data() + token.size();
+    // "nan" and "inf" parse, but no vertex can stand there.
+    return error == std::errc() && end == token.data() + token.size() && std::isfinite(out);
 #else
     // Without floating-point from_chars (older libc++): strtof in the "C" locale the game keeps.
     if (token.size() > 64) return false;
@@ -30,7 +33,7 @@ bool ReadFloat(std::string_view token, float& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtof(text, &end);
-    return errno == 0 && end == text + token.size();
+    return errno == 0 && end == text + token.size() && std::isfinite(out);
 #endif
 }
 
@@ -77,6 +80,15 @@ bool Resolve(int index, size_t count, int& out) {
 } // namespace
 
 std::optional<Mesh> ObjLoader::Load(const std::string& path, const ObjLoadOptions& options) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        Log::Error("ObjLoader: cannot open " + path + " (not a regular file)");
+        return std::nullopt;
+    }
+    if (std::filesystem::file_size(path, error) > MaxFileBytes) {
+        Log::Error("ObjLoader: " + path + " is larger than " + std::to_string(MaxFileBytes >> 20) + " MB");
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         Log::Error("ObjLoader: cannot open " + path);

@@ -4,6 +4,7 @@
 // everything else are ignored.
 #include "engine/mesh/Mesh.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     /// Malformed lines and faces are logged as warnings and skipped; an unreadable file, or one
     /// with no usable face, is logged as an error and gives nothing.
     static std::optional<Mesh> Load(const std::string& path, const ObjLoadOptions& options = {});
+    /// Largest file read.
+    static constexpr uintmax_t MaxFileBytes = 64u << 20;
     /// The same from text; source names the text in log lines.
     static std::optional<Mesh> Parse(const std::string& text, const std::string& source = "OBJ",
                                      const ObjLoadOptions& options = {});

@@ -18,6 +18,8 @@ LayerMask LayerMask::FromLayers(std::initializer_list<int> layers) {
 }
 
 void FieldCodec<LayerMask>::Read(LayerMask& out, const Json& value, ReadContext& context) {
+    if (value.is_number_unsigned() && value.get<uint64_t>() > UINT32_MAX)
+        return context.Error("layer mask " + value.dump() + " does not fit in 32 bits");
     if (value.is_number_integer()) {
         long long bits = value.get<long long>();
         if (bits < INT32_MIN || bits > UINT32_MAX)

@@ -9,7 +9,7 @@ TypeRegistration<Material, Asset> registration;
 }
 
 void Material::Describe(TypeBuilder<Material>& type) {
-    type.Field("color", &Material::color).Field("texture", &Material::texture);
+    type.Field("color", &Material::color).ContentPathField("texture", &Material::texture);
 }
 
 std::unique_ptr<Material> Material::Clone() const {

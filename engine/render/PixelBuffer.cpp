@@ -3,7 +3,12 @@
 #include "engine/paint/PaintTexture.h"
 #include "engine/services/Log.h"
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 
 // Static, like the image writer in engine/paint, so no other copy of stb in the program can clash.
 #define STB_IMAGE_IMPLEMENTATION
@@ -54,20 +59,112 @@ bool PixelBuffer::WritePng(const std::string& path) const {
     return picture.WritePng(path);
 }
 
-PixelBuffer PixelBuffer::LoadPng(const std::string& path) {
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* decoded = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!decoded) {
-        Log::Error("PixelBuffer: cannot read the image " + path + " (" + stbi_failure_reason() + ")");
-        return {};
+namespace {
+
+// Reads a whole image file, refusing what cannot be one (too large, not a regular file).
+bool ReadImageFile(const std::string& path, std::string& bytes, std::string& problem) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        problem = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+        return false;
     }
-    PixelBuffer picture(width, height);
+    auto size = std::filesystem::file_size(path, error);
+    if (error || size > PixelBuffer::MaxFileBytes) {
+        problem = error ? error.message()
+                        : "larger than " + std::to_string(PixelBuffer::MaxFileBytes >> 20) + " MB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        problem = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Walks the chunks before the decoder does: every chunk must fit in the file, and empty data
+// chunks (legal, but the decoder copies them from a null buffer) are dropped. Empty when sound.
+std::string CheckChunks(const std::string& bytes, std::string& cleaned) {
+    static const char Signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.compare(0, 8, Signature, 8) != 0) return "not a PNG file";
+    cleaned.assign(bytes, 0, 8);
+    size_t at = 8;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12) return "a chunk is cut off at the end of the file";
+        uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12)
+            return "a chunk claims " + std::to_string(length) + " bytes, more than the file holds";
+        std::string type = bytes.substr(at + 4, 4);
+        if (!(type == "IDAT" && length == 0)) cleaned.append(bytes, at, length + 12);
+        at += length + 12;
+        if (type == "IEND") break;
+    }
+    return {};
+}
+
+std::string DecodeInto(const std::string& original, PixelBuffer& picture) {
+    if (original.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return "too large";
+    std::string bytes;
+    if (std::string problem = CheckChunks(original, bytes); !problem.empty()) return problem;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    // The header first: a small file may declare a picture of gigabytes.
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+        const char* reason = stbi_failure_reason();
+        return reason ? reason : "not a picture";
+    }
+    if (width < 1 || height < 1 || width > PixelBuffer::MaxSide || height > PixelBuffer::MaxSide)
+        return std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+               std::to_string(PixelBuffer::MaxSide) + " a side";
+    stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    if (!decoded) {
+        const char* reason = stbi_failure_reason();
+        return reason ? reason : "broken picture data";
+    }
+    picture = PixelBuffer(width, height);
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
         std::memcpy(picture.MutableData() + static_cast<size_t>(y) * stride,
                     decoded + static_cast<size_t>(height - 1 - y) * stride, stride);
     stbi_image_free(decoded);
+    return {};
+}
+
+} // namespace
+
+PixelBuffer PixelBuffer::DecodePng(const std::string& bytes, const std::string& name) {
+    PixelBuffer picture;
+    std::string problem = DecodeInto(bytes, picture);
+    if (!problem.empty()) {
+        Log::Error("PixelBuffer: cannot read the image " + name + " (" + problem + ")");
+        return {};
+    }
     return picture;
+}
+
+PixelBuffer PixelBuffer::LoadPng(const std::string& path) {
+    std::string bytes, problem;
+    if (!ReadImageFile(path, bytes, problem)) {
+        Log::Error("PixelBuffer: cannot read the image " + path + " (" + problem + ")");
+        return {};
+    }
+    return DecodePng(bytes, path);
+}
+
+std::string PixelBuffer::CheckPng(const std::string& path) {
+    std::string bytes, problem;
+    if (!ReadImageFile(path, bytes, problem)) return problem;
+    PixelBuffer picture;
+    return DecodeInto(bytes, picture);
 }
 
 } // namespace Engine

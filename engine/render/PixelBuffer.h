@@ -33,6 +33,15 @@ public:
     /// Decodes a PNG (or any 8-bit image stb_image reads) into RGBA8, bottom row first; empty,
     /// after logging, when the file is missing or broken.
     static PixelBuffer LoadPng(const std::string& path);
+    /// The same from the bytes of a file; name says where they came from in the message. A
+    /// picture whose header declares more than MaxSide pixels a side is refused before decoding.
+    static PixelBuffer DecodePng(const std::string& bytes, const std::string& name);
+    /// Empty when the picture is readable; otherwise why not (decoding it to see).
+    static std::string CheckPng(const std::string& path);
+
+    static constexpr int MaxSide = 4096;
+    /// Largest image file read (a compressed 4096 x 4096 picture is far below it).
+    static constexpr size_t MaxFileBytes = 64u << 20;
 
 private:
     int _width = 0;

@@ -60,7 +60,17 @@ unsigned TextureCache::White() {
 
 const GpuTexture* TextureCache::File(const std::string& contentPath, RenderStats& stats) {
     // By full path, so a test's content folder never serves another folder's file of the same name.
-    std::string fullPath = Assets::FullPath(contentPath);
+    std::string normalized, problem;
+    if (!Assets::NormalizePath(contentPath, normalized, problem)) {
+        // Said once: the refusal is remembered like a broken file.
+        auto [refused, first] = _files.try_emplace("\n" + contentPath);
+        if (first) {
+            refused->second.failed = true;
+            Log::Error("Texture: " + problem);
+        }
+        return nullptr;
+    }
+    std::string fullPath = Assets::FullPath(normalized);
     auto [it, added] = _files.try_emplace(fullPath);
     FileEntry& entry = it->second;
     if (!added) return entry.failed ? nullptr : &entry.texture;

@@ -15,7 +15,11 @@
 #include "engine/ui/InputAxes.h"
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,6 +36,12 @@ bool ParseDouble(const std::string& token, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
+std::string Limit(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
 nlohmann::json VectorJson(const Vector3& v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
@@ -42,14 +52,36 @@ ScenarioRunner::ScenarioRunner(Runtime& runtime, Trace& trace, double frameSecon
     : _runtime(runtime), _trace(trace), _frameSeconds(frameSeconds > 0.0 ? frameSeconds : 1.0 / 60.0) {}
 
 bool ScenarioRunner::LoadFile(const std::string& path) {
-    std::ifstream in(path);
+    _errors.clear();
+    std::error_code error;
+    // Checked before opening: a folder reads as an empty script and a device or pipe never ends.
+    if (!std::filesystem::is_regular_file(path, error)) {
+        _errors.push_back(path + (std::filesystem::exists(path, error)
+                                      ? ": not a regular file, so not a script"
+                                      : ": cannot open the script"));
+        return false;
+    }
+    if (auto size = std::filesystem::file_size(path, error); error || size > MaxScriptBytes) {
+        _errors.push_back(path + ": longer than " + std::to_string(MaxScriptBytes >> 10) +
+                          " KB, more than any script");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         _errors.push_back(path + ": cannot open the script");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Load(text.str(), path);
+    std::string text;
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > MaxScriptBytes) { // it grew after the size was taken
+            _errors.push_back(path + ": longer than " + std::to_string(MaxScriptBytes >> 10) +
+                              " KB, more than any script");
+            return false;
+        }
+    }
+    return Load(text, path);
 }
 
 bool ScenarioRunner::Load(const std::string& text, const std::string& name) {
@@ -62,7 +94,9 @@ bool ScenarioRunner::Load(const std::string& text, const std::string& name) {
     while (std::getline(lines, line)) {
         ++number;
         if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (std::all_of(line.begin(), line.end(),
+                        [](char c) { return std::isspace(static_cast<unsigned char>(c)); }))
+            continue;
         Command command;
         if (Parse(line, number, command)) _commands.push_back(std::move(command));
     }
@@ -75,6 +109,7 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
     for (std::string token; words >> token;)
         tokens.push_back(token);
     command.line = number;
+    if (tokens.empty()) return false; // only whitespace: skipped by the caller
     command.verb = tokens[0];
     auto error = [&](const std::string& message) {
         _errors.push_back(_name + ":" + std::to_string(number) + ": " + message + " (in \"" + line + "\")");
@@ -98,9 +133,13 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
             return error("\"" + command.verb + "\" takes " + std::to_string(numbersAfter) +
                          " number(s) after its target");
         }
+        if (command.target.isPoint && (std::fabs(x) > MaxCoordinate || std::fabs(y) > MaxCoordinate))
+            return error("the screen point is outside " + Limit(MaxCoordinate));
         for (size_t i = next; i < tokens.size(); ++i) {
             double value = 0;
             if (!ParseDouble(tokens[i], value)) return error("\"" + tokens[i] + "\" is not a number");
+            if (std::fabs(value) > MaxCoordinate)
+                return error("\"" + tokens[i] + "\" is outside " + Limit(MaxCoordinate));
             command.numbers.push_back(value);
         }
         return true;
@@ -111,6 +150,8 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
         for (size_t i = 1; i < tokens.size(); ++i) {
             double value = 0;
             if (!ParseDouble(tokens[i], value)) return error("\"" + tokens[i] + "\" is not a number");
+            if (std::fabs(value) > MaxCoordinate)
+                return error("\"" + tokens[i] + "\" is outside " + Limit(MaxCoordinate));
             command.numbers.push_back(value);
         }
         return true;
@@ -126,8 +167,9 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
     if (verb == "tap" || verb == "press") return readTarget(1, 0);
     if (verb == "drag") {
         if (!readTarget(1, 3)) return false;
-        if (command.numbers[2] < 1 || command.numbers[2] != std::floor(command.numbers[2])) {
-            return error("the frame count of a drag is a whole number of at least 1");
+        if (command.numbers[2] < 1 || command.numbers[2] > MaxFrames ||
+            command.numbers[2] != std::floor(command.numbers[2])) {
+            return error("the frame count of a drag is a whole number from 1 to " + Limit(MaxFrames));
         }
         return true;
     }
@@ -137,9 +179,21 @@ bool ScenarioRunner::Parse(const std::string& line, int number, Command& command
     }
     if (verb == "move" || verb == "joystick") return readNumbers(2);
     if (verb == "frames" || verb == "seconds") {
-        if (!readNumbers(1)) return false;
-        if (command.numbers[0] < 0) return error("\"" + verb + "\" takes a number of at least 0");
-        return true;
+        if (!tokens.empty() && tokens.size() == 2) {
+            // Frames are whole and seconds become frames: both are bounded before any cast.
+            double value = 0;
+            if (!ParseDouble(tokens[1], value)) return error("\"" + tokens[1] + "\" is not a number");
+            double frames = verb == "frames" ? value : std::ceil(value / _frameSeconds - 1e-9);
+            if (value < 0 || frames > MaxFrames)
+                return error("\"" + verb + "\" takes " +
+                             (verb == "frames" ? "a number of frames" : "seconds") + " from 0 to " +
+                             (verb == "frames" ? Limit(MaxFrames) : Limit(MaxFrames * _frameSeconds)));
+            if (verb == "frames" && value != std::floor(value))
+                return error("\"frames\" takes a whole number, not " + tokens[1]);
+            command.numbers.push_back(value);
+            return true;
+        }
+        return readNumbers(1);
     }
     if (verb == "visible") {
         if (!readText(false)) return false;

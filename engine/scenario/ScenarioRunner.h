@@ -39,6 +39,13 @@ public:
     /// Parses a script; false with errors when any line is bad (nothing runs then).
     bool Load(const std::string& text, const std::string& name = "script");
     bool LoadFile(const std::string& path);
+
+    /// Longest script read; a longer file is refused.
+    static constexpr size_t MaxScriptBytes = 1 << 20;
+    /// Most frames one command may run (about four and a half hours at 60 frames a second).
+    static constexpr double MaxFrames = 1e6;
+    /// Largest screen offset, point or axis value a script may give.
+    static constexpr double MaxCoordinate = 1e6;
     /// Runs the loaded commands; false at the first command that fails. The settings are written
     /// into the trace at the end either way.
     bool Run();

@@ -42,11 +42,21 @@ void FailFile(AnalyticsState& state, const std::string& why) {
 
 void AppendToFile(AnalyticsState& state, const AnalyticsEvent& event) {
     if (state.path.empty() || state.fileFailed) return;
+    fs::path target(state.path);
+    std::error_code error;
+    if (state.file.is_open() && static_cast<uintmax_t>(state.file.tellp()) >= Analytics::MaxFileBytes) {
+        // Bounded: the full file becomes the one previous generation and a new one starts.
+        state.file.close();
+        fs::rename(target, target.string() + ".1", error);
+        if (error)
+            return FailFile(state, "cannot set aside the full " + state.path + " (" + error.message() + ")");
+    }
     if (!state.file.is_open()) {
         // Opened at the first event, so a session that sends none leaves no file behind.
-        fs::path target(state.path);
-        std::error_code error;
         if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+        // Only a regular file (or none): a pipe would block the game and a device is not ours.
+        if (fs::exists(target, error) && !fs::is_regular_file(target, error))
+            return FailFile(state, state.path + " is not a regular file");
         state.file.open(target, std::ios::app);
         if (!state.file.is_open()) {
             FailFile(state, "cannot open " + state.path + (error ? " (" + error.message() + ")" : ""));
@@ -132,7 +142,9 @@ const std::string& Analytics::File() {
 }
 
 std::string Analytics::DefaultPath() {
-    return fs::path(SettingsStore::DefaultPath("velmora")).replace_filename("analytics.jsonl").string();
+    std::string settings = SettingsStore::DefaultPath("velmora");
+    if (settings.empty()) return {};
+    return fs::path(settings).replace_filename("analytics.jsonl").string();
 }
 
 std::string Analytics::JsonLine(const AnalyticsEvent& event) {

@@ -4,6 +4,7 @@
 // session can be checked afterwards. The file is best effort: when it cannot be written the game
 // goes on, one error is logged and the events stay in memory. Main thread only.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +45,8 @@ public:
     static const std::string& File();
     /// analytics.jsonl next to the settings file ($XDG_DATA_HOME/velmora or ~/.local/share/velmora).
     static std::string DefaultPath();
+    /// Past this size the file is moved to "<file>.1" (replacing an older one) and a new one begins.
+    static constexpr uintmax_t MaxFileBytes = 1 << 20;
 
     /// The event as one line of the file, without the line break.
     static std::string JsonLine(const AnalyticsEvent& event);

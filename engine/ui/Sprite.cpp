@@ -10,7 +10,7 @@ TypeRegistration<Sprite, Asset> registration;
 
 void Sprite::Describe(TypeBuilder<Sprite>& type) {
     type.Field("name", &Sprite::name)
-        .Field("texture", &Sprite::texture)
+        .ContentPathField("texture", &Sprite::texture)
         .Field("pixelSize", &Sprite::pixelSize)
         .Field("border", &Sprite::border);
 }

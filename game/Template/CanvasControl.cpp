@@ -34,7 +34,7 @@ void CanvasControl::OnStart() {
     Show(_panelMenu, true);
     LevelManager* manager = LevelManager::Instance.Get();
     if (!manager) {
-        Engine::Log::Error(
+        Engine::Log::Warning(
             "CanvasControl: there is no LevelManager in the scene; the panels will not follow the level.");
         return;
     }

@@ -50,8 +50,8 @@ void CharacterControl::OnPhysicsStep() {
         if (LevelManager* manager = LevelManager::Instance.Get()) {
             manager->LevelLost();
         } else {
-            Engine::Log::Error("CharacterControl: '" + Name() +
-                               "' fell, but there is no LevelManager to lose the level.");
+            Engine::Log::Warning("CharacterControl: '" + Name() +
+                                 "' fell, but there is no LevelManager to lose the level.");
         }
     }
 }

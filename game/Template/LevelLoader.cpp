@@ -5,6 +5,9 @@
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 Engine::TypeRegistration<LevelLoader, Engine::Asset> registration;
 constexpr const char* NumLevelKey = "NumLevel";
@@ -29,39 +32,47 @@ void LevelLoader::SetNumScene(int value) {
 }
 
 void LevelLoader::StartGame() {
-    if (NumLevel() == 0) SetNumLevel(1);
-    if (NumScene() == 0) SetNumScene(1);
+    {
+        Engine::SettingsStore::Batch batch(Engine::Settings::Store());
+        if (NumLevel() == 0) SetNumLevel(1);
+        if (NumScene() == 0) SetNumScene(1);
+    }
     LoadScene();
 }
 
 int LevelLoader::SceneIndex(int numScene, int sceneCount) {
-    if (numScene <= sceneCount) return numScene - 1;
-    return (numScene - 1) % sceneCount;
+    if (sceneCount <= 0) return 0;
+    // In 64 bits, so NumScene - 1 cannot overflow, and floored, so a counter below 1 (a foreign or
+    // hand-edited settings file) still lands inside the list.
+    int64_t remainder = (static_cast<int64_t>(numScene) - 1) % sceneCount;
+    return static_cast<int>(remainder < 0 ? remainder + sceneCount : remainder);
 }
 
 void LevelLoader::LoadScene() {
     int count = static_cast<int>(NameScene.size());
     if (count == 0) {
         // An empty list would divide by zero below; nothing can be loaded.
-        Engine::Log::Error("LevelLoader: " + Path() +
-                           " lists no scene in NameScene; no level can be loaded.");
+        Engine::Log::Warning("LevelLoader: " + Path() +
+                             " lists no scene in NameScene; no level can be loaded.");
         return;
     }
     int index = SceneIndex(NumScene(), count);
-    if (index < 0) {
-        // A stored NumScene below 1 (a hand-edited or foreign settings file) would index before the list.
-        Engine::Log::Error("LevelLoader: the stored NumScene " + std::to_string(NumScene()) +
-                           " is below 1; loading the first scene.");
-        index = 0;
-    }
     Engine::Log::Info("Load Scene Number " + std::to_string(index) + "Level Number " +
                       std::to_string(NumLevel()));
     if (Engine::Runtime* runtime = Engine::Runtime::Current()) runtime->LoadScene(NameScene[index]);
 }
 
+int LevelLoader::Next(int counter) {
+    return counter == std::numeric_limits<int>::max() ? counter : counter + 1;
+}
+
 void LevelLoader::LoadNextLevel() {
-    SetNumLevel(NumLevel() + 1);
-    SetNumScene(NumScene() + 1);
+    {
+        // One save for both counters, so a kill between them cannot leave them apart.
+        Engine::SettingsStore::Batch batch(Engine::Settings::Store());
+        SetNumLevel(Next(NumLevel()));
+        SetNumScene(Next(NumScene()));
+    }
     LoadScene();
 }
 

@@ -27,4 +27,6 @@ public:
     void RestartScene();
     /// Where NumScene lands in the list (the list starts over after its last scene).
     static int SceneIndex(int numScene, int sceneCount);
+    /// The counter after one more level: it stops at the largest 32-bit value instead of wrapping.
+    static int Next(int counter);
 };

@@ -72,8 +72,8 @@ void LevelManager::LateLost() {
 
 void LevelManager::LoadNextLevel() {
     if (!LevelLoader) {
-        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() +
-                           "'; the next level cannot load.");
+        Engine::Log::Warning("LevelManager: no LevelLoader is assigned on '" + Name() +
+                             "'; the next level cannot load.");
         return;
     }
     LevelLoader->LoadNextLevel();
@@ -81,8 +81,8 @@ void LevelManager::LoadNextLevel() {
 
 void LevelManager::RestartScene() {
     if (!LevelLoader) {
-        Engine::Log::Error("LevelManager: no LevelLoader is assigned on '" + Name() +
-                           "'; the scene cannot restart.");
+        Engine::Log::Warning("LevelManager: no LevelLoader is assigned on '" + Name() +
+                             "'; the scene cannot restart.");
         return;
     }
     LevelLoader->RestartScene();

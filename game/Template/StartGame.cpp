@@ -33,8 +33,8 @@ void StartGame::OnCreate() {
             &StartGame::OnVisibilityChanged);
     }
     if (!LevelLoader) {
-        Engine::Log::Error("StartGame: no LevelLoader is assigned on '" + Name() +
-                           "'; no level can be loaded.");
+        Engine::Log::Warning("StartGame: no LevelLoader is assigned on '" + Name() +
+                             "'; no level can be loaded.");
         return;
     }
     LevelLoader->StartGame();

@@ -20,7 +20,7 @@ void TestCore::Describe(Engine::TypeBuilder<TestCore>& type) {
 void TestCore::OnPointerDown(Engine::PointerEventData&) {
     LevelManager* manager = LevelManager::Instance.Get();
     if (!manager) {
-        Engine::Log::Error("TestCore: there is no LevelManager in the scene.");
+        Engine::Log::Warning("TestCore: there is no LevelManager in the scene.");
         return;
     }
     switch (TypeButton) {

@@ -20,8 +20,8 @@ void Wow::Describe(Engine::TypeBuilder<Wow>& type) {
 
 bool Wow::PickFrom(const std::vector<Engine::Ref<Engine::SceneObject>>& list, const char* listName) {
     if (list.empty()) {
-        Engine::Log::Error("Wow: " + std::string(listName) + " on '" + Name() +
-                           "' is empty; no praise pop-up is shown.");
+        Engine::Log::Warning("Wow: " + std::string(listName) + " on '" + Name() +
+                             "' is empty; no praise pop-up is shown.");
         return false;
     }
     CurWow = list[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(list.size())))];

@@ -52,12 +52,13 @@ void Root::OnCreate() {
     _customersProvider = FindInScene<Presenter::CustomersProvider>();
     // The level cannot be built without these; say which is missing instead of failing later.
     if (!_unit)
-        Engine::Log::Error(
+        Engine::Log::Warning(
             "Velmora.Root: no chair could be drawn; check buildingUnits in the chair configuration.");
     if (!_rootGUI || !_cameraPresenter || !_spraycan || !_customersProvider) {
-        Engine::Log::Error(std::string("Velmora.Root: the scene lacks") + (_rootGUI ? "" : " a RootGUI") +
-                           (_cameraPresenter ? "" : " a CameraPresenter") + (_spraycan ? "" : " a Spraycan") +
-                           (_customersProvider ? "" : " a CustomersProvider") + ".");
+        Engine::Log::Warning(std::string("Velmora.Root: the scene lacks") + (_rootGUI ? "" : " a RootGUI") +
+                             (_cameraPresenter ? "" : " a CameraPresenter") +
+                             (_spraycan ? "" : " a Spraycan") +
+                             (_customersProvider ? "" : " a CustomersProvider") + ".");
     }
 }
 

@@ -56,13 +56,14 @@ void BuildingUnit::OnStart() {
 
 void BuildingUnit::SetGroupDetail(Detail* detail) {
     if (!detail) {
-        Engine::Log::Error(std::string(TypeLabel) + ": SetGroupDetail was given no detail; nothing changes.");
+        Engine::Log::Warning(std::string(TypeLabel) +
+                             ": SetGroupDetail was given no detail; nothing changes.");
         return;
     }
     Engine::SceneObject* container = detail->GetSceneObject().Parent();
     if (!container) {
-        Engine::Log::Error(std::string(TypeLabel) + ": '" + detail->GetSceneObject().Path() +
-                           "' is not in a group container; nothing changes.");
+        Engine::Log::Warning(std::string(TypeLabel) + ": '" + detail->GetSceneObject().Path() +
+                             "' is not in a group container; nothing changes.");
         return;
     }
     std::vector<Detail*> siblings;
@@ -118,7 +119,7 @@ void BuildingUnit::OnPartPaintedRatioUpdated() {
     if (_changeCounters.empty()) {
         // Only a part outside the current pass can get here (one prepared by hand after its pass):
         // a mean over no parts has no value, so nothing is reported.
-        Engine::Log::Error(
+        Engine::Log::Warning(
             std::string(TypeLabel) +
             ": A part reported a painted ratio while the current pass has no parts; nothing is "
             "reported.");

@@ -39,22 +39,22 @@ CustomerPresenter* CustomersProvider::SpawnCustomer() {
     _providedCustomer = nullptr;
     const auto* config = Model::ConfigDataSO<Model::MiscConfigData>::Instance();
     if (!config || config->Data().customers.empty()) {
-        Engine::Log::Error(ClassName() +
-                           ": There is no customer template to draw from; the level has no customer.");
+        Engine::Log::Warning(ClassName() +
+                             ": There is no customer template to draw from; the level has no customer.");
         return nullptr;
     }
     const auto& templates = config->Data().customers;
     int index = Engine::Random::Range(0, static_cast<int>(templates.size()));
     CustomerPresenter* source = templates[static_cast<size_t>(index)].Get();
     if (!source) {
-        Engine::Log::Error(ClassName() + ": The customer template at index " + std::to_string(index) +
-                           " is missing; the level has no customer.");
+        Engine::Log::Warning(ClassName() + ": The customer template at index " + std::to_string(index) +
+                             " is missing; the level has no customer.");
         return nullptr;
     }
     CustomerPresenter* customer = source->Clone();
     if (!customer) {
-        Engine::Log::Error(ClassName() + ": The customer template at index " + std::to_string(index) +
-                           " could not be copied; the level has no customer.");
+        Engine::Log::Warning(ClassName() + ": The customer template at index " + std::to_string(index) +
+                             " could not be copied; the level has no customer.");
         return nullptr;
     }
 
@@ -66,7 +66,7 @@ CustomerPresenter* CustomersProvider::SpawnCustomer() {
         // Deliberately the point's local angles, as authored, not its world ones.
         transform.SetLocalEulerAngles(point->LocalEulerAngles());
     } else {
-        Engine::Log::Error(
+        Engine::Log::Warning(
             ClassName() +
             ": There is no customer standing point; the customer stays where its template stands.");
     }

@@ -27,8 +27,8 @@ void BudgetProvider::ResetProvidedBudget() {
 int BudgetProvider::GetBudget() {
     const auto* config = Model::ConfigDataSO<Model::MiscConfigData>::Instance();
     if (!config || config->Data().budgets.empty()) {
-        Engine::Log::Error(Engine::DottedTypeName(typeid(BudgetProvider)) +
-                           ": There is no budget to draw from; the budget is 0.");
+        Engine::Log::Warning(Engine::DottedTypeName(typeid(BudgetProvider)) +
+                             ": There is no budget to draw from; the budget is 0.");
         _providedBudget = 0;
         return 0;
     }

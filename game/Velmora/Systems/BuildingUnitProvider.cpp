@@ -35,16 +35,16 @@ Presenter::BuildingUnit* BuildingUnitProvider::GetBuildingUnit() {
     _providedUnit = nullptr;
     const auto* config = Model::ConfigDataSO<Model::BuildingUnitConfigData>::Instance();
     if (!config || config->Data().buildingUnits.empty()) {
-        Engine::Log::Error(ClassName() +
-                           ": There is no chair template to draw from; the level has no chair.");
+        Engine::Log::Warning(ClassName() +
+                             ": There is no chair template to draw from; the level has no chair.");
         return nullptr;
     }
     const auto& templates = config->Data().buildingUnits;
     int index = Engine::Random::Range(0, static_cast<int>(templates.size()));
     Presenter::BuildingUnit* source = templates[static_cast<size_t>(index)].Get();
     if (!source) {
-        Engine::Log::Error(ClassName() + ": The chair template at index " + std::to_string(index) +
-                           " is missing; the level has no chair.");
+        Engine::Log::Warning(ClassName() + ": The chair template at index " + std::to_string(index) +
+                             " is missing; the level has no chair.");
         return nullptr;
     }
     Presenter::BuildingUnit* unit = source->Clone();

@@ -35,13 +35,13 @@ CameraStateMachine::CameraStateMachine(const std::vector<Presenter::VCamera*>& v
                                        Engine::Transform* transform, Engine::Transform* targetTransform) {
     for (Presenter::VCamera* vCamera : vCameras) {
         if (!vCamera) {
-            Engine::Log::Error(ClassName() + ": A virtual camera slot is empty; it is left out.");
+            Engine::Log::Warning(ClassName() + ": A virtual camera slot is empty; it is left out.");
             continue;
         }
         Engine::VirtualCamera* virtualCamera = vCamera->VirtualCamera();
         if (!virtualCamera) {
-            Engine::Log::Error(ClassName() + ": The VCamera on " + Quoted(*vCamera) +
-                               " has no virtual camera beside it; it is left out.");
+            Engine::Log::Warning(ClassName() + ": The VCamera on " + Quoted(*vCamera) +
+                                 " has no virtual camera beside it; it is left out.");
             continue;
         }
         auto [entry, added] = _virtualCameras.emplace(vCamera->Camera(), virtualCamera);
@@ -60,7 +60,7 @@ CameraStateMachine::~CameraStateMachine() = default;
 
 void CameraStateMachine::SetState(std::unique_ptr<CameraState> state) {
     if (!state) {
-        Engine::Log::Error(ClassName() + ": SetState was given no state; the current one stays.");
+        Engine::Log::Warning(ClassName() + ": SetState was given no state; the current one stays.");
         return;
     }
     if (_currentState) _replacedStates.push_back(std::move(_currentState));

@@ -40,7 +40,8 @@ void FinalGameStage::Begin() {
     }
     LevelManager* manager = LevelManager::Instance.Get();
     if (!manager) {
-        Engine::Log::Error("Velmora.Systems.FinalGameStage: there is no LevelManager to declare the result.");
+        Engine::Log::Warning(
+            "Velmora.Systems.FinalGameStage: there is no LevelManager to declare the result.");
         return;
     }
     if (won)

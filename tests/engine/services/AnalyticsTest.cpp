@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Engine;
@@ -265,4 +266,25 @@ TEST_F(AnalyticsTest, DefaultPathSitsInTheUserDataFolder) {
         ScopedEnv home("HOME", "/home/player");
         EXPECT_EQ(Analytics::DefaultPath(), "/home/player/.local/share/velmora/analytics.jsonl");
     }
+}
+
+TEST_F(AnalyticsTest, AFullFileBecomesThePreviousGenerationAndAPipeIsNeverOpened) {
+    Analytics::Initialize();
+    fs::path file = _dir / "analytics.jsonl";
+    Analytics::SetFile(file.string());
+    std::string name(200, 'n');
+    size_t events = Analytics::MaxFileBytes / 200 + 10;
+    for (size_t i = 0; i < events; ++i)
+        Analytics::ProgressionEvent(ProgressionStatus::Start, name);
+    ASSERT_TRUE(fs::exists(_dir / "analytics.jsonl.1"));
+    EXPECT_GE(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes);
+    EXPECT_LT(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes + 1000);
+    EXPECT_EQ(ReadLines(_dir / "analytics.jsonl.1").size() + ReadLines(file).size(), events);
+
+    fs::path fifo = _dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Analytics::SetFile(fifo.string());
+    Analytics::ProgressionEvent(ProgressionStatus::Fail, "1"); // would block on open
+    EXPECT_TRUE(Log::Contains("is not a regular file; events are kept in memory only"));
+    EXPECT_EQ(Analytics::Events().size(), events + 1);
 }

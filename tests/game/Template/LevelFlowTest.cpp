@@ -64,6 +64,21 @@ TEST(LevelLoaderIndex, TheListRepeatsOnceItIsExhausted) {
     EXPECT_EQ(LevelLoader::SceneIndex(5, 4), 0);
 }
 
+TEST(LevelLoaderIndex, CountersAtTheEndsOfThe32BitRangeStayInTheList) {
+    const struct {
+        int numScene, count, index;
+    } cases[] = {
+        {INT32_MIN, 4, 3}, // -2147483649 mod 4, floored
+        {INT32_MAX, 4, 2}, // 2147483646 mod 4
+        {INT32_MIN, 3, 0}, {0, 3, 2}, {-1, 4, 2}, {1, 1, 0}, {INT32_MIN, 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LevelLoader::SceneIndex(c.numScene, c.count), c.index) << c.numScene << " of " << c.count;
+    EXPECT_EQ(LevelLoader::Next(5), 6);
+    EXPECT_EQ(LevelLoader::Next(INT32_MAX), INT32_MAX)
+        << "the next level stops at the top instead of wrapping";
+}
+
 TEST_F(LevelFlow, FirstBootStartsAtLevelOneAndTheFirstScene) {
     Boot();
     EXPECT_EQ(Settings::GetInt("NumLevel"), 1);
@@ -83,6 +98,20 @@ TEST_F(LevelFlow, BootWithStoredCountersPastTheListStartsItOver) {
     Loader().StartGame();
     EXPECT_EQ(Settings::GetInt("NumLevel"), 5);
     EXPECT_EQ(Settings::GetInt("NumScene"), 1);
+}
+
+TEST_F(LevelFlow, StoredCountersAtTheTopOrBottomLoadAListedSceneAndNeverWrap) {
+    Settings::SetInt("NumLevel", INT32_MAX);
+    Settings::SetInt("NumScene", INT32_MIN);
+    Boot();
+    EXPECT_EQ(runtime->ActiveSceneName(), "L1"); // -2147483649 mod 3 is 0
+    Settings::SetInt("NumScene", INT32_MAX);
+    Loader().LoadNextLevel();
+    Frame();
+    EXPECT_EQ(Settings::GetInt("NumLevel"), INT32_MAX);
+    EXPECT_EQ(Settings::GetInt("NumScene"), INT32_MAX);
+    EXPECT_EQ(runtime->ActiveSceneName(), "L1");
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
 TEST_F(LevelFlow, SocialLayerActivatesTheAppOrLogsItsFailure) {
@@ -187,13 +216,13 @@ TEST_F(LevelFlow, AnEmptySceneListIsAnErrorNotACrash) {
     EXPECT_TRUE(Log::Contains("lists no scene in NameScene"));
 }
 
-TEST_F(LevelFlow, AnEditedNumSceneBelowOneLoadsTheFirstSceneWithAnError) {
-    for (int stored : {0, -5}) {
-        Log::ClearEntries();
+TEST_F(LevelFlow, AnEditedNumSceneBelowOneStillLoadsAListedScene) {
+    // The index is a floored remainder, so a counter below 1 counts back from the end of the list.
+    for (auto [stored, scene] : {std::pair{0, "L3"}, std::pair{-5, "L1"}, std::pair{-1, "L2"}}) {
         Settings::SetInt("NumScene", stored);
         Loader().LoadScene();
         Frame();
-        EXPECT_EQ(runtime->ActiveSceneName(), "L1") << stored;
-        EXPECT_TRUE(Log::Contains("is below 1; loading the first scene")) << stored;
+        EXPECT_EQ(runtime->ActiveSceneName(), scene) << stored;
     }
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }

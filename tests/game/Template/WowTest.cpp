@@ -112,5 +112,5 @@ TEST_F(Praise, NothingToShowIsReportedAndShowsNothing) {
     wow->ObjWow = nullptr;
     wow->ShoveWow("obj");
     EXPECT_EQ(Shown(), Strings{});
-    EXPECT_EQ(Log::Count(LogLevel::Warning), 2u);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 3u);
 }

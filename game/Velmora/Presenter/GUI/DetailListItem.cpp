@@ -33,9 +33,9 @@ DetailListItem* DetailListItem::Add(Detail* relatedDetail) {
     const Model::MiscConfigData* config = Config();
     DetailListItem* sample = config ? config->shoppingListDetailSample.Get() : nullptr;
     if (!sample) {
-        Engine::Log::Error(Engine::DottedTypeName(typeid(DetailListItem)) +
-                           ": There is no shop row template (shoppingListDetailSample of the miscellaneous "
-                           "configuration); no row is made for the detail.");
+        Engine::Log::Warning(Engine::DottedTypeName(typeid(DetailListItem)) +
+                             ": There is no shop row template (shoppingListDetailSample of the miscellaneous "
+                             "configuration); no row is made for the detail.");
         return nullptr;
     }
     DetailListItem* item = Engine::Instantiate(*sample);

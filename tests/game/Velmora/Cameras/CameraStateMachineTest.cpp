@@ -55,7 +55,9 @@ TEST_F(CameraStateMachineTest, BadVirtualCamerasAreLoggedAndLeftOutWithoutLosing
 
     CameraStateMachine machine(given, nullptr, nullptr);
 
-    EXPECT_EQ(Log::Count(LogLevel::Error), 3u);
+    EXPECT_EQ(Log::Count(LogLevel::Error),
+              1u); // the repeated kind; the empty and bare slots are set-up warnings
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 2u);
     EXPECT_TRUE(Log::Contains(
         "Velmora.Systems.CameraStateMachine: A second virtual camera of kind Shopping ('Spare') "
         "is left out; the first one ('VCam2') serves."));
@@ -138,13 +140,14 @@ TEST_F(CameraStateMachineTest, EachStateShowsItsStageCameraAndStartsItsSuccessor
     EXPECT_EQ(Log::Entries().size(), 0u);
 }
 
-TEST_F(CameraStateMachineTest, SettingNoStateIsAnErrorAndKeepsTheCurrentOne) {
+TEST_F(CameraStateMachineTest, SettingNoStateIsAWarningAndKeepsTheCurrentOne) {
     CameraStateMachine machine(MakeStageCameras(), nullptr, nullptr);
     machine.SetState(std::make_unique<CameraPaintingState>(machine));
     CameraState* current = machine.CurrentState();
     machine.SetState(nullptr);
     EXPECT_EQ(machine.CurrentState(), current);
-    EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
 TEST_F(CameraStateMachineTest, ShoppingWithoutACameraDragAreaStillShowsItsCameraAndSaysWhy) {

@@ -42,7 +42,7 @@ TEST_F(Providers, BudgetsAreDrawnUniformly) {
         EXPECT_NEAR(count, draws / 4, draws / 4 * 0.1) << budget;
 }
 
-TEST_F(Providers, NoBudgetsGiveZeroWithAnError) {
+TEST_F(Providers, NoBudgetsGiveZeroWithAWarning) {
     WriteMiscConfig("[]", "[500]");
     BudgetProvider::GetBudget();
     content->Write("Resources/Config/Misc.json", R"({"type": "Velmora.Model.MiscConfigDataSO"})");
@@ -57,7 +57,7 @@ TEST_F(Providers, NoBudgetsGiveZeroWithAnError) {
     Assets::Clear();
     EXPECT_EQ(BudgetProvider::GetBudget(), 0); // no configuration at all: the asset's error, then ours
     EXPECT_TRUE(Log::Contains("assets Length is less than one."));
-    EXPECT_EQ(Log::Count(LogLevel::Error), 3u);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 1u); // only the missing configuration asset; ours are warnings
 }
 
 TEST_F(Providers, TheChairIsACopyOfADrawnTemplateInTheScene) {

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     Engine::Runtime runtime;
     catalog.Attach(runtime);
     Engine::Trace trace(runtime);
+    trace.SetKeepEntries(false); // nothing here reads it back: it only streams to --trace
     if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
     runtime.LoadScene(options.scene.empty() ? catalog.BootScene() : options.scene);
 
@@ -202,7 +203,8 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
         Engine::HeadlessPlatform screen;
-        runner.SetScreenshotHandler([&screen](const std::string& path) { return WriteScreenshot(screen, path); });
+        runner.SetScreenshotHandler(
+            [&screen](const std::string& path) { return WriteScreenshot(screen, path); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
         bool ok = runner.LoadFile(options.script) && runner.Run();
         for (const std::string& error : runner.Errors())

@@ -1,10 +1,11 @@
-// Whole chair levels played headless by the bot: game time per frame, time per level, and the
-// resident memory over 100 levels in a row.
+// Whole chair levels played headless by the bot: game time per frame, time per level, the
+// resident memory over 100 levels in a row, and its slope over 1000 levels as the app plays them.
 #include "Autoplay/AutoPlayer.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/scenario/Trace.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
@@ -92,6 +93,32 @@ void HundredLevelsMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(HundredLevelsMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The app's autoplay: a trace that streams (here to no file, as without --trace) and keeps
+// nothing; Arg 1 keeps every entry in memory, as the trace did before, for comparison. The slope
+// is the growth per 100 levels from level 10 to level 1000.
+void ThousandLevelsSlope(benchmark::State& state) {
+    const bool keep = state.range(0) != 0;
+    for (auto _ : state) {
+        Game game;
+        Engine::Trace trace(game.runtime);
+        trace.SetKeepEntries(keep);
+        Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
+        long atTen = 0, atHundred = 0;
+        for (int level = 1; level <= 1000; ++level) {
+            player.PlayLevel();
+            if (level == 10) atTen = ResidentKilobytes("VmRSS:");
+            if (level == 100) atHundred = ResidentKilobytes("VmRSS:");
+        }
+        long atThousand = ResidentKilobytes("VmRSS:");
+        state.counters["rss_level10_MB"] = static_cast<double>(atTen) / 1024.0;
+        state.counters["rss_level100_MB"] = static_cast<double>(atHundred) / 1024.0;
+        state.counters["rss_level1000_MB"] = static_cast<double>(atThousand) / 1024.0;
+        state.counters["slope_MB_per_100_levels"] = static_cast<double>(atThousand - atTen) / 1024.0 / 9.9;
+        state.counters["trace_entries"] = static_cast<double>(trace.Entries().size());
+    }
+}
+BENCHMARK(ThousandLevelsSlope)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

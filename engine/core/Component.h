@@ -84,11 +84,13 @@ protected:
 private:
     friend class Lifecycle;
     friend class SceneObject;
+    friend class ComponentCast;
 
     bool ShouldBeLive() const;
 
     SceneObject* _object = nullptr; // the owner; it outlives its components
     mutable const TypeInfo* _type = nullptr;
+    mutable uint32_t _castId = 0; // ComponentCast's id of the concrete type, 0 until first asked
     int _order = 0;
     bool _enabled = true;
     bool _passive = false;

@@ -34,9 +34,10 @@ std::shared_ptr<const MeshBake> PaintableSurface::Bake() {
     }
     std::shared_ptr<const Mesh> mesh = filter->GetMesh();
     const PaintTexture& pixels = texture->Texture();
-    if (!_bake || _bake->MeshRevision() != mesh->Revision() || _bake->Width() != pixels.Width() ||
+    if (!_bake || _bakeMeshRevision != mesh->Revision() || _bake->Width() != pixels.Width() ||
         _bake->Height() != pixels.Height()) {
         _bake = MeshBakeCache::Shared().Get(*mesh, pixels.Width(), pixels.Height());
+        _bakeMeshRevision = mesh->Revision();
     }
     return _bake;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace Engine {
@@ -27,6 +28,7 @@ public:
 private:
     // Held while the surface lives, so the shared cache keeps it.
     std::shared_ptr<const MeshBake> _bake;
+    uint64_t _bakeMeshRevision = 0; // the revision of the mesh _bake was asked for
     bool _warned = false;
 };
 

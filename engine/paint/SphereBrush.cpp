@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Engine {
 
@@ -83,10 +84,21 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const SurfacePointGrid& points = bake.Points();
     size_t painted = 0;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    // The tiles it paints, for readers that follow changes tile by tile (change counters).
+    static thread_local std::vector<uint32_t> tiles;
+    tiles.clear();
+    uint32_t lastTile = UINT32_MAX;
+    const int tilesWide = texture.TilesWide();
 
     // Per cell, a point's world offset from the centre is an affine function of its quantised
     // coordinates: a vectorised pass measures a cell's points, a branch-free pass keeps those
     // inside, and only they are blended.
+    // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
+    // facing test runs in object space against one pulled-back direction.
+    const bool facingTest = sprayDirection != Vector3(0.0f);
+    const Vector3 localSpray = inverse * sprayDirection;
+    const uint32_t* normals = points.PackedNormals();
+
     const glm::mat3 perStep = linear * points.Step();
     constexpr uint32_t Chunk = 256;
     uint32_t hits[Chunk];
@@ -106,6 +118,9 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                 count += d2 <= radius2 ? 1u : 0u;
             }
             for (uint32_t k = 0; k < count; ++k) {
+                if (facingTest &&
+                    glm::dot(SurfacePointGrid::UnnormalisedNormal(normals[hits[k]]), localSpray) >= 0.0f)
+                    continue;
                 float weight = strength * Falloff(std::sqrt(distance2[k]));
                 // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow, since
                 // 255 * 256 + 128 < 65536. A weight that rounds to nothing paints nothing.
@@ -132,6 +147,12 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                     ++y;
                     x -= width;
                 }
+                const uint32_t tile = static_cast<uint32_t>((y >> PaintTexture::TileShift) * tilesWide +
+                                                            (x >> PaintTexture::TileShift));
+                if (tile != lastTile) {
+                    tiles.push_back(tile);
+                    lastTile = tile;
+                }
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
                 minY = std::min(minY, y);
@@ -139,7 +160,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
             }
         }
     });
-    if (painted > 0) texture.MarkDirty({minX, minY, maxX - minX + 1, maxY - minY + 1});
+    if (painted > 0) texture.MarkDirty({minX, minY, maxX - minX + 1, maxY - minY + 1}, tiles);
     return painted;
 }
 

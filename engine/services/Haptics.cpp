@@ -14,7 +14,9 @@ std::vector<HapticPulse>& Recorded() {
 }
 
 void Pulse(HapticPulse pulse) {
-    Recorded().push_back(pulse);
+    std::vector<HapticPulse>& pulses = Recorded();
+    if (pulses.size() >= Haptics::MaxPulses) pulses.erase(pulses.begin());
+    pulses.push_back(pulse);
     Log::Info(std::string("Haptics: ") + HapticPulseName(pulse) + " pulse");
 }
 

@@ -38,15 +38,18 @@ struct Options {
     bool validateContent = false;
     bool window = false;
     int autoplay = 0;
+    double sceneScale = 1.0;
 };
 
 const char* Usage =
     "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
     "               [--scene NAME] [--script FILE] [--trace FILE] [--window] [--validate-content]\n"
-    "               [--autoplay LEVELS [--screenshots DIR]]\n"
+    "               [--autoplay LEVELS [--screenshots DIR]] [--scene-scale S]\n"
     "  --window     play in a desktop window (mouse or touch) instead of running headless\n"
     "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
-    "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n";
+    "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n"
+    "  --scene-scale  draw the 3D layer at S (0.25 to 1) of the screen's resolution (the screens stay "
+    "sharp)\n";
 
 bool ParseNumber(const char* text, double& out) {
     char* end = nullptr;
@@ -87,6 +90,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 options.hasSeed = true;
                 options.seed = static_cast<uint64_t>(number);
             }
+        } else if (arg == "--scene-scale") {
+            const char* value = next();
+            if (!value) return false;
+            if (!ParseNumber(value, number) || !(number >= 0.25 && number <= 1.0)) {
+                std::fprintf(stderr, "velmora: --scene-scale takes a number from 0.25 to 1, not \"%s\"\n",
+                             value);
+                return false;
+            }
+            options.sceneScale = number;
         } else if (arg == "--settings" || arg == "--content" || arg == "--scene" || arg == "--script" ||
                    arg == "--trace" || arg == "--screenshots") {
             const char* value = next();
@@ -152,6 +164,7 @@ int main(int argc, char** argv) {
             std::fputs("velmora: no window could be opened; run without --window to play headless\n", stderr);
             return 1;
         }
+        platform.GetRenderer().Settings().sceneScale = static_cast<float>(options.sceneScale);
         // A traced session records the pointer too, with what each press and release was over, so
         // a game played from outside can be checked against what it hit.
         if (!options.trace.empty()) {
@@ -171,6 +184,7 @@ int main(int argc, char** argv) {
     if (options.autoplay > 0) {
         Autoplay::AutoPlayer player(runtime, options.dt);
         Engine::HeadlessPlatform screen;
+        screen.GetRenderer().Settings().sceneScale = static_cast<float>(options.sceneScale);
         if (!options.screenshots.empty()) {
             std::error_code error;
             std::filesystem::create_directories(options.screenshots, error);
@@ -203,6 +217,7 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
         Engine::HeadlessPlatform screen;
+        screen.GetRenderer().Settings().sceneScale = static_cast<float>(options.sceneScale);
         runner.SetScreenshotHandler(
             [&screen](const std::string& path) { return WriteScreenshot(screen, path); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame

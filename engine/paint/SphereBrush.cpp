@@ -80,6 +80,13 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const float radius2 = radius * radius;
     const int width = texture.Width();
     const double inverseWidth = 1.0 / width;
+    int widthShift = -1; // texel rows by a shift where the width is a power of two
+    if ((width & (width - 1)) == 0)
+        for (widthShift = 0; (1 << widthShift) < width; ++widthShift) {
+        }
+    const float inner = std::clamp(hardness, 0.0f, 1.0f) * radius;
+    const float inner2 = inner * inner;
+    const uint32_t fullWeight = static_cast<uint32_t>(strength * 256.0f + 0.5f);
     uint8_t* pixels = texture.MutableData();
     const SurfacePointGrid& points = bake.Points();
     size_t painted = 0;
@@ -121,31 +128,46 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                 if (facingTest &&
                     glm::dot(SurfacePointGrid::UnnormalisedNormal(normals[hits[k]]), localSpray) >= 0.0f)
                     continue;
-                float weight = strength * Falloff(std::sqrt(distance2[k]));
-                // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow, since
-                // 255 * 256 + 128 < 65536. A weight that rounds to nothing paints nothing.
-                uint32_t w = static_cast<uint32_t>(weight * 256.0f + 0.5f), keep = 256 - w;
-                if (w == 0) continue;
+                // Inside the hard core the falloff is 1: no square root, and at full weight the
+                // texel simply becomes the colour.
+                uint32_t w = fullWeight;
+                if (distance2[k] > inner2) {
+                    float weight = strength * Falloff(std::sqrt(distance2[k]));
+                    w = static_cast<uint32_t>(weight * 256.0f + 0.5f);
+                    if (w == 0) continue; // a weight that rounds to nothing paints nothing
+                }
                 uint32_t texel = points.Texel(hits[k]);
                 uint8_t* rgba = pixels + static_cast<size_t>(texel) * 4;
-                uint32_t dst;
-                std::memcpy(&dst, rgba, 4);
-                uint32_t rb = ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-                uint32_t ga =
-                    ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-                uint32_t out = rb | (ga << 8);
+                uint32_t out = target;
+                if (w < 256) {
+                    // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow,
+                    // since 255 * 256 + 128 < 65536.
+                    uint32_t keep = 256 - w, dst;
+                    std::memcpy(&dst, rgba, 4);
+                    uint32_t rb =
+                        ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+                    uint32_t ga =
+                        ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+                    out = rb | (ga << 8);
+                }
                 std::memcpy(rgba, &out, 4);
                 ++painted;
-                // A hardware divide per texel would cost more than the blend; a reciprocal plus a
-                // fix-up step gives the exact row.
-                int y = static_cast<int>(static_cast<double>(texel) * inverseWidth);
-                int x = static_cast<int>(texel) - y * width;
-                if (x < 0) {
-                    --y;
-                    x += width;
-                } else if (x >= width) {
-                    ++y;
-                    x -= width;
+                int x, y;
+                if (widthShift >= 0) {
+                    y = static_cast<int>(texel >> widthShift);
+                    x = static_cast<int>(texel & static_cast<uint32_t>(width - 1));
+                } else {
+                    // A hardware divide per texel would cost more than the blend; a reciprocal
+                    // plus a fix-up step gives the exact row.
+                    y = static_cast<int>(static_cast<double>(texel) * inverseWidth);
+                    x = static_cast<int>(texel) - y * width;
+                    if (x < 0) {
+                        --y;
+                        x += width;
+                    } else if (x >= width) {
+                        ++y;
+                        x -= width;
+                    }
                 }
                 const uint32_t tile = static_cast<uint32_t>((y >> PaintTexture::TileShift) * tilesWide +
                                                             (x >> PaintTexture::TileShift));

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/render/Framebuffer.h"
+
 #include "engine/camera/Camera.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -60,6 +62,7 @@ void Renderer::Shutdown() {
     if (_hasGpuObjects) {
         _scene->Destroy();
         _ui->Destroy();
+        _sceneBuffer.reset();
         _textures->Clear();
         _meshes->Clear();
     }
@@ -92,7 +95,8 @@ void Renderer::Render(const RenderTarget& target) {
         if (_settings.drawScene) {
             if (Camera* camera = Camera::Main()) {
                 float aspect = static_cast<float>(letterbox.Width()) / static_cast<float>(letterbox.Height());
-                _scene->Draw(scene, *camera, aspect, _settings, *_meshes, *_textures, _stats);
+                if (!DrawSceneScaled(scene, *camera, aspect, letterbox, target))
+                    _scene->Draw(scene, *camera, aspect, _settings, *_meshes, *_textures, _stats);
                 _warnedNoCamera = false;
             } else if (!_warnedNoCamera) {
                 _warnedNoCamera = true;
@@ -111,6 +115,38 @@ void Renderer::Render(const RenderTarget& target) {
         std::snprintf(code, sizeof code, "0x%04X", error);
         Log::Error(std::string("Renderer: GL error ") + code + " during a frame (reported once).");
     }
+}
+
+bool Renderer::DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect,
+                               const Letterbox& letterbox, const RenderTarget& target) {
+    float scale = _settings.sceneScale;
+    if (!(scale < 1.0f)) return false; // 1, above or not a number: full resolution
+    scale = std::max(scale, 0.25f);
+    int width = std::max(1, static_cast<int>(std::lround(letterbox.Width() * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(letterbox.Height() * scale)));
+    if (!_sceneBuffer) _sceneBuffer = std::make_unique<Framebuffer>();
+    if (_sceneBuffer->Width() != width || _sceneBuffer->Height() != height) {
+        if (!_sceneBuffer->Create(width, height)) {
+            _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
+            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneBuffer->Target().framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    ClearTo(_settings.background);
+    _scene->Draw(scene, camera, aspect, _settings, *_meshes, *_textures, _stats);
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneBuffer->Target().framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+    glBlitFramebuffer(0, 0, width, height, letterbox.X(), letterbox.Y(), letterbox.X() + letterbox.Width(),
+                      letterbox.Y() + letterbox.Height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
+    return true;
 }
 
 void Renderer::Finish() const {

@@ -50,3 +50,37 @@ TEST_F(ComponentCasts, LookupsFindSubtypesAndInterfacesTheSameWayEveryTime) {
         EXPECT_EQ(ComponentCast::To<Speaker>(nullptr), nullptr);
     }
 }
+
+namespace {
+class Silent : public Component {};
+class Ticking : public Silent {
+public:
+    int updates = 0, lateUpdates = 0, physicsSteps = 0;
+
+protected:
+    void OnUpdate() override { ++updates; }
+    void OnLateUpdate() override { ++lateUpdates; }
+    void OnPhysicsStep() override { ++physicsSteps; }
+};
+} // namespace
+
+using FrameSteps = RuntimeTest;
+
+// The empty per-frame defaults stop being called once seen to run; a subtype with its own code,
+// enabled before or after, keeps every call.
+TEST_F(FrameSteps, TypesWithoutCodeForAStepAreSkippedAndOthersStillRunIt) {
+    SceneObject* object = SceneObject::Create("Object");
+    object->AddComponent<Silent>();
+    Ticking* early = object->AddComponent<Ticking>();
+    Frame();
+    EXPECT_EQ(SceneObject::Create("Probe")->AddComponent<Silent>()->Type().steps, 0);
+    Ticking* late = SceneObject::Create("Late")->AddComponent<Ticking>();
+    for (int i = 0; i < 3; ++i)
+        Frame(0.02);
+    EXPECT_EQ(early->updates, 4);
+    EXPECT_EQ(early->lateUpdates, 4);
+    EXPECT_GE(early->physicsSteps, 3);
+    EXPECT_EQ(late->updates, 3);
+    EXPECT_EQ(late->lateUpdates, 3);
+    EXPECT_EQ(late->Type().steps, Component::AllSteps);
+}

@@ -5,12 +5,14 @@
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/paint/MeshBakeCache.h"
 #include "engine/scenario/Trace.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/time/Time.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,38 @@ struct Game {
 void PlayOneLevel(benchmark::State& state) {
     Game game;
     Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
+    // The logic of each frame, from the frame's start to its end, leaving out the frame that loads
+    // a level and the level's first frame (where the whole scene starts).
+    std::vector<double> frameSeconds;
+    std::chrono::steady_clock::time_point frameStart;
+    int skip = 0;
+    game.runtime.AddFrameHook(Engine::FramePhase::FrameStart,
+                              [&] { frameStart = std::chrono::steady_clock::now(); });
+    // With VELMORA_BENCH_TRACE set, frames over 1 ms are listed with the time to each phase.
+    std::chrono::steady_clock::time_point phaseAt[3];
+    const Engine::FramePhase phases[3] = {Engine::FramePhase::Input, Engine::FramePhase::Tweens,
+                                          Engine::FramePhase::View};
+    for (int p = 0; p < 3; ++p)
+        game.runtime.AddFrameHook(phases[p], [&, p] { phaseAt[p] = std::chrono::steady_clock::now(); });
+    game.runtime.AddFrameHook(Engine::FramePhase::EndOfFrame, [&] {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        if (skip > 0) {
+            --skip;
+            return;
+        }
+        frameSeconds.push_back(seconds);
+        if (std::getenv("VELMORA_BENCH_TRACE") && seconds > 1e-3)
+            std::fprintf(stderr,
+                         "frame %lld of %s: %.2f ms (starts and physics %.2f, input and updates %.2f, "
+                         "tweens and late updates %.2f; %zu bakes cached)\n",
+                         static_cast<long long>(Engine::Time::FrameCount()),
+                         game.runtime.ActiveSceneName().c_str(), seconds * 1e3,
+                         std::chrono::duration<double>(phaseAt[0] - frameStart).count() * 1e3,
+                         std::chrono::duration<double>(phaseAt[1] - phaseAt[0]).count() * 1e3,
+                         std::chrono::duration<double>(phaseAt[2] - phaseAt[1]).count() * 1e3,
+                         Engine::MeshBakeCache::Shared().Size());
+    });
+    Engine::Subscription loads = game.runtime.SceneLoaded.Subscribe([&](const std::string&) { skip = 2; });
     int64_t frames = 0;
     for (auto _ : state) {
         int64_t before = Engine::Time::FrameCount();
@@ -63,6 +98,16 @@ void PlayOneLevel(benchmark::State& state) {
     state.counters["per_frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_MB"] = static_cast<double>(ResidentKilobytes("VmHWM:")) / 1024.0;
+    if (!frameSeconds.empty()) {
+        std::sort(frameSeconds.begin(), frameSeconds.end());
+        auto at = [&](double q) {
+            return frameSeconds[static_cast<size_t>(q * (frameSeconds.size() - 1))] * 1e6;
+        };
+        state.counters["frame_median_us"] = at(0.5);
+        state.counters["frame_p99_us"] = at(0.99);
+        state.counters["frame_max_us"] = frameSeconds.back() * 1e6;
+    }
+    game.runtime.SceneLoaded.Unsubscribe(loads);
 }
 BENCHMARK(PlayOneLevel)->Unit(benchmark::kMillisecond)->Iterations(12);
 

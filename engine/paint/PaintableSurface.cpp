@@ -17,6 +17,15 @@ TypeRegistration<PaintableSurface, Component> registration;
 
 void PaintableSurface::Describe(TypeBuilder<PaintableSurface>&) {}
 
+void PaintableSurface::OnCreate() {
+    Prewarm();
+}
+
+void PaintableSurface::Prewarm() {
+    auto* filter = GetComponent<MeshFilter>();
+    if (filter && Texture() && filter->GetMesh()) Bake();
+}
+
 PaintableTexture* PaintableSurface::Texture() const {
     return GetComponent<PaintableTexture>();
 }
@@ -33,6 +42,7 @@ std::shared_ptr<const MeshBake> PaintableSurface::Bake() {
         return nullptr;
     }
     std::shared_ptr<const Mesh> mesh = filter->GetMesh();
+    if (!mesh) return nullptr;
     const PaintTexture& pixels = texture->Texture();
     if (!_bake || _bakeMeshRevision != mesh->Revision() || _bake->Width() != pixels.Width() ||
         _bake->Height() != pixels.Height()) {

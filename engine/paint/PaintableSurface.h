@@ -1,7 +1,9 @@
 #pragma once
 // Marks an object's mesh as paintable: while this component is enabled, brushes paint into the
 // object's PaintableTexture, at the texels whose surface points (baked once per mesh and texture
-// size) lie inside the brush, under the object's current transform.
+// size) lie inside the brush, under the object's current transform. The bake is made when the
+// surface is instantiated or created (with its level, enabled or not, shown or not), so no frame
+// of play waits for it.
 #include "engine/core/Component.h"
 
 #include <cstddef>
@@ -24,6 +26,12 @@ public:
     /// The bake for the object's mesh at the texture's size; null without either.
     std::shared_ptr<const MeshBake> Bake();
     PaintableTexture* Texture() const;
+    /// Bakes now when the object has its mesh and texture; quietly nothing otherwise (a surface
+    /// set up later bakes, or warns, on its first stamp).
+    void Prewarm();
+
+protected:
+    void OnCreate() override;
 
 private:
     // Held while the surface lives, so the shared cache keeps it.

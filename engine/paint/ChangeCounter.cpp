@@ -51,7 +51,11 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
     }
     for (uint32_t texels : _blockTexels)
         _counted += texels > 0 ? 1 : 0;
-    _sums.assign(blocks * 3, 0);
+    if (_steps > 0) _sums.assign(blocks * 3, 0);
+    _reference255[0] = _reference.r * 255.0f;
+    _reference255[1] = _reference.g * 255.0f;
+    _reference255[2] = _reference.b * 255.0f;
+    _tolerance255 = _tolerance * 255.0f; // a texel is its own sum at full resolution
     _differs.assign(blocks, 0);
     _touched.assign(blocks, 0);
 }
@@ -69,16 +73,17 @@ bool ChangeCounter::SizeMatches(const PaintTexture& texture) {
 bool ChangeCounter::BlockDiffers(size_t block) const {
     const uint32_t texels = _blockTexels[block];
     if (texels == 0) return false;
-    const float reference[3] = {_reference.r * 255.0f, _reference.g * 255.0f, _reference.b * 255.0f};
-    const float tolerance = _tolerance * 255.0f;
-    const uint64_t* sum = &_sums[block * 3];
+    const float* reference = _reference255;
+    const float tolerance = _tolerance255;
     if (_steps == 0) {
-        // One texel: its channels against the reference in single precision.
-        float d = std::max({std::fabs(static_cast<float>(sum[0]) - reference[0]),
-                            std::fabs(static_cast<float>(sum[1]) - reference[1]),
-                            std::fabs(static_cast<float>(sum[2]) - reference[2])});
+        // One texel (the block is the texel): its channels against the reference in single
+        // precision.
+        const uint8_t* p = &_seen[block * 4];
+        float d = std::max(
+            {std::fabs(p[0] - reference[0]), std::fabs(p[1] - reference[1]), std::fabs(p[2] - reference[2])});
         return d > tolerance;
     }
+    const uint64_t* sum = &_sums[block * 3];
     // Compare sums against the reference scaled by the texel count: no division per block.
     double n = texels;
     double d = 0.0;
@@ -97,14 +102,15 @@ ChangeCount ChangeCounter::Recount(const PaintTexture& texture) {
     for (const Run& run : _runs) {
         const size_t at = static_cast<size_t>(run.start) * 4;
         const uint8_t* p = pixels + at;
+        std::copy(p, p + static_cast<size_t>(run.length) * 4,
+                  _seen.begin() + static_cast<std::ptrdiff_t>(at));
+        if (_steps == 0) continue;
         uint32_t r = 0, g = 0, b = 0;
         for (uint32_t i = 0; i < run.length; ++i) {
             r += p[i * 4];
             g += p[i * 4 + 1];
             b += p[i * 4 + 2];
         }
-        std::copy(p, p + static_cast<size_t>(run.length) * 4,
-                  _seen.begin() + static_cast<std::ptrdiff_t>(at));
         uint64_t* sum = &_sums[static_cast<size_t>(run.block) * 3];
         sum[0] += r;
         sum[1] += g;
@@ -151,11 +157,13 @@ ChangeCount ChangeCounter::Update(const PaintTexture& texture) {
                 std::memcpy(&seenWord, seen, 4);
                 if (((nowWord ^ seenWord) & rgbMask) == 0) continue;
                 const size_t block = blockRow + (x >> _steps);
-                uint64_t* sum = &_sums[block * 3];
-                for (int c = 0; c < 3; ++c) {
-                    sum[c] += static_cast<uint64_t>(now[c]) - static_cast<uint64_t>(seen[c]); // wraps back
-                    seen[c] = now[c];
+                if (_steps > 0) {
+                    uint64_t* sum = &_sums[block * 3];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] +=
+                            static_cast<uint64_t>(now[c]) - static_cast<uint64_t>(seen[c]); // wraps back
                 }
+                std::memcpy(seen, now, 4);
                 if (!_touched[block]) {
                     _touched[block] = 1;
                     _touchedList.push_back(static_cast<uint32_t>(block));

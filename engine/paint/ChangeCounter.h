@@ -90,6 +90,8 @@ private:
     int _blocksWide = 0;
     Color _reference = Color::White();
     float _tolerance = DefaultTolerance;
+    float _reference255[3] = {255.0f, 255.0f, 255.0f}; // the reference and tolerance in texel units
+    float _tolerance255 = DefaultTolerance * 255.0f;
     std::vector<Run> _runs;
     std::vector<uint32_t> _blockTexels; // masked texels per block
     std::vector<uint8_t> _masked;       // per texel

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/services/Log.h"
@@ -21,6 +22,23 @@
 namespace Engine {
 
 namespace {
+
+// One triangle over the viewport, sampling the scene drawn at a reduced scale.
+const char* StretchVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* StretchFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUv); }
+)";
 
 void ClearTo(const Color& color) {
     glClearColor(color.r, color.g, color.b, color.a);
@@ -65,6 +83,9 @@ void Renderer::Shutdown() {
         _scene->Destroy();
         _ui->Destroy();
         _sceneBuffer.reset();
+        _stretch.reset();
+        if (_stretchArray) glDeleteVertexArrays(1, &_stretchArray);
+        _stretchArray = 0;
         _textures->Clear();
         _meshes->Clear();
     }
@@ -128,11 +149,22 @@ bool Renderer::DrawSceneScaled(const Scene& scene, const Camera& camera, float a
     int height = std::max(1, static_cast<int>(std::lround(letterbox.Height() * scale)));
     if (!_sceneBuffer) _sceneBuffer = std::make_unique<Framebuffer>();
     if (_sceneBuffer->Width() != width || _sceneBuffer->Height() != height) {
-        if (!_sceneBuffer->Create(width, height)) {
+        if (!_sceneBuffer->Create(width, height, true)) {
             _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
             glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
             return false;
         }
+    }
+    if (!_stretch) {
+        _stretch = std::make_unique<ShaderProgram>();
+        if (!_stretch->Build("scene stretch", StretchVertex, StretchFragment)) {
+            _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
+            _stretch.reset();
+            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            return false;
+        }
+        _stretchTexture = _stretch->Uniform("uScene");
+        glGenVertexArrays(1, &_stretchArray);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _sceneBuffer->Target().framebuffer);
     glDisable(GL_SCISSOR_TEST);
@@ -140,14 +172,23 @@ bool Renderer::DrawSceneScaled(const Scene& scene, const Camera& camera, float a
     ClearTo(_settings.background);
     _scene->Draw(scene, camera, aspect, _settings, *_meshes, *_textures, _stats);
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneBuffer->Target().framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
-    glBlitFramebuffer(0, 0, width, height, letterbox.X(), letterbox.Y(), letterbox.X() + letterbox.Width(),
-                      letterbox.Y() + letterbox.Height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // Stretched over the letterbox by one filtered triangle: a draw runs on the rasteriser's
+    // threads, where a framebuffer blit may not.
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
     glEnable(GL_SCISSOR_TEST);
     glScissor(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    _stretch->Use();
+    glUniform1i(_stretchTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _sceneBuffer->ColorTexture());
+    glBindVertexArray(_stretchArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
 

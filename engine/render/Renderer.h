@@ -15,6 +15,7 @@ namespace Engine {
 class Camera;
 class Framebuffer;
 class Scene;
+class ShaderProgram;
 class GpuMeshCache;
 class SceneRenderer;
 class TextureCache;
@@ -61,6 +62,9 @@ private:
     std::unique_ptr<SceneRenderer> _scene;
     std::unique_ptr<UiRenderer> _ui;
     std::unique_ptr<Framebuffer> _sceneBuffer; // the 3D layer at a reduced scale
+    std::unique_ptr<ShaderProgram> _stretch;   // draws it over the letterbox
+    int _stretchTexture = -1;
+    unsigned _stretchArray = 0;
     bool _ready = false;
     bool _hasGpuObjects = false;
     bool _warnedNoCamera = false;

@@ -48,6 +48,7 @@ const char* AppOptions::Usage() {
            "               [--scene NAME] [--script FILE] [--trace FILE] [--analytics FILE] [--window]\n"
            "               [--validate-content] [--check-balance] [--autoplay LEVELS [--screenshots DIR]]\n"
            "               [--window-size WxH] [--record FILE] [--replay FILE] [--last-frame FILE]\n"
+           "               [--scene-scale S]\n"
            "  --frames     headless frames to run (0 to 10000000)\n"
            "  --dt         seconds per frame (0.001 to 1)\n"
            "  --seed       seed of the random generator (a whole number)\n"
@@ -60,7 +61,10 @@ const char* AppOptions::Usage() {
            "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n"
            "  --record     write the run's seed, settings, time steps and input to FILE\n"
            "  --replay     play a recorded run again (headless, or with --window in a window)\n"
-           "  --last-frame a PNG of the run's last frame at its end\n";
+           "  --last-frame a PNG of the run's last frame at its end\n"
+           "  --scene-scale  draw the 3D layer at S (0.25 to 1) of the screen's resolution (the screens "
+           "stay\n"
+           "               sharp)\n";
 }
 
 AppOptions::Outcome AppOptions::Parse(int argc, const char* const* argv, AppOptions& options,
@@ -118,6 +122,14 @@ AppOptions::Outcome AppOptions::Parse(int argc, const char* const* argv, AppOpti
             if (!whole(UINT64_MAX, number)) return Outcome::Invalid;
             options.hasSeed = true;
             options.seed = number;
+        } else if (arg == "--scene-scale") {
+            if (!takeValue()) return Outcome::Invalid;
+            double scale = 0;
+            if (!ParseFinite(value, scale) || scale < 0.25 || scale > 1.0) {
+                error = "--scene-scale takes a number from 0.25 to 1, not \"" + std::string(value) + "\"";
+                return Outcome::Invalid;
+            }
+            options.sceneScale = scale;
         } else if (arg == "--dt") {
             if (!takeValue()) return Outcome::Invalid;
             double seconds = 0;

@@ -26,6 +26,7 @@ struct AppOptions {
     int windowWidth = 0; // 0: fit to the display
     int windowHeight = 0;
     int autoplay = 0;
+    double sceneScale = 1.0; // the 3D layer's share of the screen's resolution
 
     static constexpr int MaxFrames = 10'000'000;
     static constexpr int MaxAutoplay = 100'000;

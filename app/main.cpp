@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     // The trace opens first, so what the settings and the scene list report is in it too.
     Engine::Runtime runtime;
     Engine::Trace trace(runtime);
+    trace.SetKeepEntries(false); // nothing here reads it back: it only streams to --trace
     if (!options.trace.empty() && !trace.Open(options.trace)) return 1;
 
     uint64_t seed = options.hasSeed ? options.seed : 0;
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         std::fputs("velmora: no window could be opened; run without --window to play headless\n", stderr);
         return 1;
     }
+    platform.GetRenderer().Settings().sceneScale = static_cast<float>(options.sceneScale);
     // The desktop game always keeps its last run beside the settings.
     RunRecording recording;
     if ((options.window || !options.record.empty()) &&
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
     if (options.autoplay > 0) {
         Autoplay::AutoPlayer player(runtime, options.dt, seed);
         Engine::HeadlessPlatform screen;
+        screen.GetRenderer().Settings().sceneScale = static_cast<float>(options.sceneScale);
         if (!options.screenshots.empty()) {
             std::error_code error;
             std::filesystem::create_directories(options.screenshots, error);
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) {
         Engine::ScenarioRunner runner(runtime, trace, options.dt);
         Engine::HeadlessPlatform screen;
+        screen.GetRenderer().Settings().sceneScale = static_cast<float>(options.sceneScale);
         runner.SetScreenshotHandler(
             [&screen](const std::string& path) { return WriteScreenshot(screen, path); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame

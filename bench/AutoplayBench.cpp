@@ -1,15 +1,18 @@
-// Whole chair levels played headless by the bot: game time per frame, time per level, and the
-// resident memory over 100 levels in a row.
+// Whole chair levels played headless by the bot: game time per frame, time per level, the
+// resident memory over 100 levels in a row, and its slope over 1000 levels as the app plays them.
 #include "Autoplay/AutoPlayer.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/paint/MeshBakeCache.h"
+#include "engine/scenario/Trace.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/time/Time.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,38 @@ struct Game {
 void PlayOneLevel(benchmark::State& state) {
     Game game;
     Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
+    // The logic of each frame, from the frame's start to its end, leaving out the frame that loads
+    // a level and the level's first frame (where the whole scene starts).
+    std::vector<double> frameSeconds;
+    std::chrono::steady_clock::time_point frameStart;
+    int skip = 0;
+    game.runtime.AddFrameHook(Engine::FramePhase::FrameStart,
+                              [&] { frameStart = std::chrono::steady_clock::now(); });
+    // With VELMORA_BENCH_TRACE set, frames over 1 ms are listed with the time to each phase.
+    std::chrono::steady_clock::time_point phaseAt[3];
+    const Engine::FramePhase phases[3] = {Engine::FramePhase::Input, Engine::FramePhase::Tweens,
+                                          Engine::FramePhase::View};
+    for (int p = 0; p < 3; ++p)
+        game.runtime.AddFrameHook(phases[p], [&, p] { phaseAt[p] = std::chrono::steady_clock::now(); });
+    game.runtime.AddFrameHook(Engine::FramePhase::EndOfFrame, [&] {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        if (skip > 0) {
+            --skip;
+            return;
+        }
+        frameSeconds.push_back(seconds);
+        if (std::getenv("VELMORA_BENCH_TRACE") && seconds > 1e-3)
+            std::fprintf(stderr,
+                         "frame %lld of %s: %.2f ms (starts and physics %.2f, input and updates %.2f, "
+                         "tweens and late updates %.2f; %zu bakes cached)\n",
+                         static_cast<long long>(Engine::Time::FrameCount()),
+                         game.runtime.ActiveSceneName().c_str(), seconds * 1e3,
+                         std::chrono::duration<double>(phaseAt[0] - frameStart).count() * 1e3,
+                         std::chrono::duration<double>(phaseAt[1] - phaseAt[0]).count() * 1e3,
+                         std::chrono::duration<double>(phaseAt[2] - phaseAt[1]).count() * 1e3,
+                         Engine::MeshBakeCache::Shared().Size());
+    });
+    Engine::Subscription loads = game.runtime.SceneLoaded.Subscribe([&](const std::string&) { skip = 2; });
     int64_t frames = 0;
     for (auto _ : state) {
         int64_t before = Engine::Time::FrameCount();
@@ -62,6 +98,16 @@ void PlayOneLevel(benchmark::State& state) {
     state.counters["per_frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_MB"] = static_cast<double>(ResidentKilobytes("VmHWM:")) / 1024.0;
+    if (!frameSeconds.empty()) {
+        std::sort(frameSeconds.begin(), frameSeconds.end());
+        auto at = [&](double q) {
+            return frameSeconds[static_cast<size_t>(q * (frameSeconds.size() - 1))] * 1e6;
+        };
+        state.counters["frame_median_us"] = at(0.5);
+        state.counters["frame_p99_us"] = at(0.99);
+        state.counters["frame_max_us"] = frameSeconds.back() * 1e6;
+    }
+    game.runtime.SceneLoaded.Unsubscribe(loads);
 }
 BENCHMARK(PlayOneLevel)->Unit(benchmark::kMillisecond)->Iterations(12);
 
@@ -92,6 +138,32 @@ void HundredLevelsMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(HundredLevelsMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The app's autoplay: a trace that streams (here to no file, as without --trace) and keeps
+// nothing; Arg 1 keeps every entry in memory, as the trace did before, for comparison. The slope
+// is the growth per 100 levels from level 10 to level 1000.
+void ThousandLevelsSlope(benchmark::State& state) {
+    const bool keep = state.range(0) != 0;
+    for (auto _ : state) {
+        Game game;
+        Engine::Trace trace(game.runtime);
+        trace.SetKeepEntries(keep);
+        Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
+        long atTen = 0, atHundred = 0;
+        for (int level = 1; level <= 1000; ++level) {
+            player.PlayLevel();
+            if (level == 10) atTen = ResidentKilobytes("VmRSS:");
+            if (level == 100) atHundred = ResidentKilobytes("VmRSS:");
+        }
+        long atThousand = ResidentKilobytes("VmRSS:");
+        state.counters["rss_level10_MB"] = static_cast<double>(atTen) / 1024.0;
+        state.counters["rss_level100_MB"] = static_cast<double>(atHundred) / 1024.0;
+        state.counters["rss_level1000_MB"] = static_cast<double>(atThousand) / 1024.0;
+        state.counters["slope_MB_per_100_levels"] = static_cast<double>(atThousand - atTen) / 1024.0 / 9.9;
+        state.counters["trace_entries"] = static_cast<double>(trace.Entries().size());
+    }
+}
+BENCHMARK(ThousandLevelsSlope)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

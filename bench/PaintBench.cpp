@@ -10,7 +10,10 @@
 #include "engine/services/Log.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 namespace {
 
@@ -67,13 +70,35 @@ void StampIndexed(benchmark::State& state) {
     Log::SetEcho(false);
     StampSetup setup;
     size_t i = 0, painted = 0;
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         SphereBrush brush{setup.centres[i++ % setup.centres.size()], setup.radius, Color::Red(), 0.5f, 0.5f};
         painted += brush.Paint(setup.texture, setup.bake, setup.objectToWorld);
     }
-    state.counters["texels_per_stamp"] =
-        static_cast<double>(painted) / static_cast<double>(state.iterations());
+    double stampSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                          static_cast<double>(state.iterations());
+    double texels = static_cast<double>(painted) / static_cast<double>(state.iterations());
+
+    // The bandwidth bound, measured in the same run: a memcpy of the bytes a stamp writes (4 per
+    // painted texel), from places spread over a 4 MB buffer as the stamps are over the texture.
+    const size_t touched = static_cast<size_t>(texels) * 4;
+    std::vector<uint8_t> from(4 << 20, 1), to(touched + 64);
+    const int copies = 20000;
+    size_t offset = 0;
+    auto copyStart = std::chrono::steady_clock::now();
+    for (int c = 0; c < copies; ++c) {
+        offset = (offset + 1234567) % (from.size() - touched);
+        std::memcpy(to.data(), from.data() + offset, touched);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    double copySeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count() / copies;
+    state.counters["texels_per_stamp"] = texels;
     state.counters["covered"] = static_cast<double>(setup.bake.CoveredTexels());
+    state.counters["touched_KB"] = static_cast<double>(touched) / 1024.0;
+    state.counters["memcpy_us"] = copySeconds * 1e6;
+    state.counters["ratio_to_memcpy"] = stampSeconds / copySeconds;
 }
 BENCHMARK(StampIndexed)->Unit(benchmark::kMicrosecond);
 
@@ -132,6 +157,50 @@ void RecountFullResolution(benchmark::State& state) {
         benchmark::DoNotOptimize(counter.Recount(texture));
 }
 BENCHMARK(RecountFullResolution)->Unit(benchmark::kMicrosecond);
+
+// A second of spraying (60 stamps of the StampIndexed kind, one a frame along a sweeping stroke),
+// then the count the counter makes at its interval: incremental against a full recount of the
+// same texture in the same run; and a count with nothing painted since, as a completed part's
+// counter makes.
+void CountAfterASecondOfSpraying(benchmark::State& state) {
+    Log::SetEcho(false);
+    StampSetup setup;
+    ChangeCounter incremental(setup.bake.Coverage(), 6), full(setup.bake.Coverage(), 6);
+    incremental.Update(setup.texture);
+    int frame = 0;
+    double updateSeconds = 0, fullSeconds = 0, idleSeconds = 0;
+    auto since = [](auto start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int s = 0; s < 60; ++s) {
+            float t = 0.03f * static_cast<float>(frame++);
+            Vector3 direction = glm::normalize(Vector3(std::cos(t), 0.4f * std::sin(7.0f * t), std::sin(t)));
+            Vector3 centre = Vector3(setup.objectToWorld * Vector4(direction * 0.5f, 1.0f));
+            SphereBrush brush{centre, setup.radius, Color::Red(), 0.5f, 0.5f};
+            brush.Paint(setup.texture, setup.bake, setup.objectToWorld);
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        ChangeCount reference = full.Recount(setup.texture);
+        fullSeconds += since(t0);
+        state.ResumeTiming();
+        auto t1 = std::chrono::steady_clock::now();
+        ChangeCount fast = incremental.Update(setup.texture);
+        updateSeconds += since(t1);
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(incremental.Update(setup.texture));
+        idleSeconds += since(t2);
+        if (!(fast == reference)) state.SkipWithError("the incremental count differs from a full recount");
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["update_us"] = updateSeconds / n * 1e6;
+    state.counters["full_us"] = fullSeconds / n * 1e6;
+    state.counters["full_over_update"] = fullSeconds / updateSeconds;
+    state.counters["unchanged_us"] = idleSeconds / n * 1e6;
+    state.counters["full_recounts"] = incremental.FullRecounts();
+}
+BENCHMARK(CountAfterASecondOfSpraying)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -36,6 +36,7 @@
 #include "engine/ui/Text.h"
 
 #include <GLES3/gl3.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -263,7 +264,7 @@ struct PaintingGame {
 
 enum class Layers { Both, SceneOnly, ScreenOnly, Neither };
 
-void PaintingFrame(benchmark::State& state, Layers layers) {
+void PaintingFrame(benchmark::State& state, Layers layers, float sceneScale = 1.0f) {
     PaintingGame game;
     if (!game.Start()) {
         state.SkipWithError(game.problem.c_str());
@@ -272,11 +273,13 @@ void PaintingFrame(benchmark::State& state, Layers layers) {
     Renderer& renderer = game.platform.GetRenderer();
     renderer.Settings().drawScene = layers == Layers::Both || layers == Layers::SceneOnly;
     renderer.Settings().drawUi = layers == Layers::Both || layers == Layers::ScreenOnly;
+    renderer.Settings().sceneScale = sceneScale;
     if (const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) state.SetLabel(device);
 
     double logic = 0, upload = 0, issue = 0, finish = 0;
     double meshTriangles = 0, otherTriangles = 0, texels = 0, meshUploads = 0, fileUploads = 0;
     int frame = 0;
+    std::vector<double> logicFrames;
     for (auto _ : state) {
         game.MoveFinger(frame++);
         auto start = std::chrono::steady_clock::now();
@@ -292,6 +295,7 @@ void PaintingFrame(benchmark::State& state, Layers layers) {
 
         const RenderStats& stats = renderer.Stats();
         logic += stepped;
+        logicFrames.push_back(stepped);
         upload += stats.uploadSeconds;
         issue += issued - stats.uploadSeconds;
         finish += finished;
@@ -306,6 +310,15 @@ void PaintingFrame(benchmark::State& state, Layers layers) {
 
     double frames = static_cast<double>(state.iterations());
     state.counters["logic_ms"] = logic / frames * 1e3;
+    if (!logicFrames.empty()) {
+        std::sort(logicFrames.begin(), logicFrames.end());
+        auto at = [&](double q) {
+            return logicFrames[static_cast<size_t>(q * (logicFrames.size() - 1))] * 1e6;
+        };
+        state.counters["logic_median_us"] = at(0.5);
+        state.counters["logic_p99_us"] = at(0.99);
+        state.counters["logic_max_us"] = logicFrames.back() * 1e6;
+    }
     state.counters["upload_ms"] = upload / frames * 1e3;
     state.counters["issue_ms"] = issue / frames * 1e3;
     state.counters["finish_ms"] = finish / frames * 1e3;
@@ -325,6 +338,9 @@ void Sweeps(benchmark::internal::Benchmark* run) {
     run->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK_CAPTURE(PaintingFrame, game_1080x1920, Layers::Both)->Apply(Sweeps);
+// The 3D layer at a lower resolution (RenderSettings::sceneScale), the screens still at full.
+BENCHMARK_CAPTURE(PaintingFrame, game_1080x1920_scene_scale_0_75, Layers::Both, 0.75f)->Apply(Sweeps);
+BENCHMARK_CAPTURE(PaintingFrame, game_1080x1920_scene_scale_0_5, Layers::Both, 0.5f)->Apply(Sweeps);
 BENCHMARK_CAPTURE(PaintingFrame, scene_only, Layers::SceneOnly)->Apply(Sweeps);
 BENCHMARK_CAPTURE(PaintingFrame, screen_layer_only, Layers::ScreenOnly)->Apply(Sweeps);
 // Clearing the target and the letterbox only: the floor under every frame.

@@ -100,7 +100,7 @@ ROCKING_CHAIR = {
          'parts': [box('Slat%d' % i, [0, SEAT + 0.28 + 0.2 * i, 0.31 + 0.03 * i], [0.62, 0.08, 0.04], 0.015,
                        rot=[8, 0, 0]) for i in range(3)]},
         {'name': 'BackrestPanel', 'price': 85,
-         'parts': [box('Panel', [0, SEAT + 0.45, 0.33], [0.64, 0.72, 0.05], 0.03, rot=[8, 0, 0]),
+         'parts': [box('Panel', [0, SEAT + 0.45, 0.33], [0.64, 0.72, 0.05], 0.025, rot=[8, 0, 0]),
                    box('Crest', [0, SEAT + 0.86, 0.37], [0.72, 0.1, 0.06], 0.03, rot=[8, 0, 0])]},
     ],
     'Seat': [

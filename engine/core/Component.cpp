@@ -36,6 +36,11 @@ const TypeInfo& Component::Type() const {
     return *_type;
 }
 
+void Component::DefaultStepRan(Step step) const {
+    const_cast<TypeInfo&>(Type()).steps &= static_cast<uint8_t>(~step);
+    if (Runtime* runtime = Runtime::Current()) runtime->GetLifecycle().SkipStep(*this, step);
+}
+
 const std::string& Component::TypeName() const {
     return Type().name;
 }

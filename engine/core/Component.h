@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
@@ -41,6 +42,9 @@ public:
     /// The dotted, namespace-qualified type name ("Velmora.Presenter.Spraycan").
     const std::string& TypeName() const;
     int ExecutionOrder() const { return _order; }
+
+    /// The per-frame steps, as bits for the lifecycle's skipping of the empty defaults.
+    enum Step : uint8_t { UpdateStep = 1, LateUpdateStep = 2, PhysicsStepStep = 4, AllSteps = 7 };
 
     template <class T>
     T* GetComponent() const;
@@ -73,22 +77,29 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
-    virtual void OnPhysicsStep() {}
     virtual void OnDestroy() {}
 
     /// Components that never take part in the lifecycle (the transform) say so at construction.
     void MarkPassive() { _passive = true; }
 
 private:
+    // The per-frame steps' defaults are private, so no override can call them: a default that
+    // runs is proof that the type has no code of its own for that step, and the lifecycle stops
+    // calling it for the type (a scene holds many components that only react to events).
+    virtual void OnUpdate() { DefaultStepRan(UpdateStep); }
+    virtual void OnLateUpdate() { DefaultStepRan(LateUpdateStep); }
+    virtual void OnPhysicsStep() { DefaultStepRan(PhysicsStepStep); }
+    void DefaultStepRan(Step step) const;
+
     friend class Lifecycle;
     friend class SceneObject;
+    friend class ComponentCast;
 
     bool ShouldBeLive() const;
 
     SceneObject* _object = nullptr; // the owner; it outlives its components
     mutable const TypeInfo* _type = nullptr;
+    mutable uint32_t _castId = 0; // ComponentCast's id of the concrete type, 0 until first asked
     int _order = 0;
     bool _enabled = true;
     bool _passive = false;

@@ -115,6 +115,7 @@ void Lifecycle::Enable(Component& component) {
     component._updateGroup = component._order;
     component._updateSlot = static_cast<int32_t>(group.members.size());
     group.members.push_back(&component);
+    group.steps.push_back(component.Type().steps);
     if (!component._started && !component._startPending) {
         component._startPending = true;
         _pendingStarts.emplace_back(&component);
@@ -167,11 +168,12 @@ void Lifecycle::RunPendingStarts() {
     }
 }
 
-void Lifecycle::ForEachUpdating(void (Component::*step)(), const char* stepName) {
+void Lifecycle::ForEachUpdating(void (Component::*step)(), uint8_t stepBit, const char* stepName) {
     for (auto& [order, group] : _groups) {
         // Members enabled during this pass wait for the next one.
         size_t count = group.members.size();
         for (size_t i = 0; i < count; ++i) {
+            if (!(group.steps[i] & stepBit)) continue; // the empty default: nothing to call
             Component* component = group.members[i];
             if (!component || !component->_started || !component->_live) continue;
             Guarded(*component, stepName, [&] { (component->*step)(); });
@@ -179,14 +181,24 @@ void Lifecycle::ForEachUpdating(void (Component::*step)(), const char* stepName)
     }
 }
 
+void Lifecycle::SkipStep(const Component& component, uint8_t stepBit) {
+    if (component._updateSlot < 0) return;
+    auto it = _groups.find(component._updateGroup);
+    if (it == _groups.end()) return;
+    Group& group = it->second;
+    size_t slot = static_cast<size_t>(component._updateSlot);
+    if (slot < group.members.size() && group.members[slot] == &component)
+        group.steps[slot] &= static_cast<uint8_t>(~stepBit);
+}
+
 void Lifecycle::Update() {
-    ForEachUpdating(&Component::OnUpdate, "OnUpdate");
+    ForEachUpdating(&Component::OnUpdate, Component::UpdateStep, "OnUpdate");
 }
 void Lifecycle::LateUpdate() {
-    ForEachUpdating(&Component::OnLateUpdate, "OnLateUpdate");
+    ForEachUpdating(&Component::OnLateUpdate, Component::LateUpdateStep, "OnLateUpdate");
 }
 void Lifecycle::PhysicsStep() {
-    ForEachUpdating(&Component::OnPhysicsStep, "OnPhysicsStep");
+    ForEachUpdating(&Component::OnPhysicsStep, Component::PhysicsStepStep, "OnPhysicsStep");
 }
 
 void Lifecycle::Destroy(SceneObject& root) {
@@ -217,9 +229,16 @@ void Lifecycle::Destroy(Component& component) {
 void Lifecycle::Compact() {
     for (auto& [order, group] : _groups) {
         if (group.holes == 0) continue;
-        std::erase(group.members, nullptr);
-        for (size_t i = 0; i < group.members.size(); ++i)
-            group.members[i]->_updateSlot = static_cast<int32_t>(i);
+        size_t kept = 0;
+        for (size_t i = 0; i < group.members.size(); ++i) {
+            if (!group.members[i]) continue;
+            group.members[kept] = group.members[i];
+            group.steps[kept] = group.steps[i];
+            group.members[kept]->_updateSlot = static_cast<int32_t>(kept);
+            ++kept;
+        }
+        group.members.resize(kept);
+        group.steps.resize(kept);
         group.holes = 0;
     }
 }

@@ -56,13 +56,16 @@ private:
     void Create(Component& component);
     void Enable(Component& component);
     void Disable(Component& component);
-    void ForEachUpdating(void (Component::*step)(), const char* stepName);
+    void ForEachUpdating(void (Component::*step)(), uint8_t stepBit, const char* stepName);
+    /// The component's type has no code for the step: stop calling it for this member.
+    void SkipStep(const Component& component, uint8_t stepBit);
     void RemoveFromGroup(Component& component);
 
     friend class Component;
 
     struct Group {
         std::vector<Component*> members; // null where a member was disabled
+        std::vector<uint8_t> steps;      // each member's Component::Step bits
         size_t holes = 0;
     };
     std::map<int, Group> _groups; // by execution order; nodes stay put when a group is added mid-pass

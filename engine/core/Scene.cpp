@@ -2,6 +2,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 
 namespace Engine {
 
@@ -13,6 +14,7 @@ SceneObject* Scene::Add(std::unique_ptr<SceneObject> object) {
     if (!object) return nullptr;
     SceneObject* raw = object.get();
     raw->_parent = nullptr;
+    raw->GetTransform().MarkWorldDirty();
     raw->SetSceneRecursive(this);
     raw->RefreshActiveInHierarchy(true);
     _roots.push_back(std::move(object));

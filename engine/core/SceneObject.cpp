@@ -93,11 +93,13 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
         self = take(_scene->_roots);
     }
     _parent = nullptr;
+    _transform->MarkWorldDirty();
     return self;
 }
 
 void SceneObject::AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self) {
     _parent = parent;
+    _transform->MarkWorldDirty();
     SetSceneRecursive(scene);
     if (parent) {
         parent->_children.push_back(std::move(self));

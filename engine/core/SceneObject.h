@@ -2,6 +2,7 @@
 // A scene object: a name, its own active flag, a layer (0 to 31), a transform (always its first
 // component), further components in order, and children in order. A root object belongs to a
 // scene, to a template (whose components never run), or to whoever holds it detached.
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Object.h"
 
 #include <memory>
@@ -125,7 +126,7 @@ private:
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& component : _components) {
-        if (auto* match = dynamic_cast<T*>(component.get())) return match;
+        if (auto* match = ComponentCast::To<T>(component.get())) return match;
     }
     return nullptr;
 }
@@ -134,7 +135,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> matches;
     for (const auto& component : _components) {
-        if (auto* match = dynamic_cast<T*>(component.get())) matches.push_back(match);
+        if (auto* match = ComponentCast::To<T>(component.get())) matches.push_back(match);
     }
     return matches;
 }
@@ -155,7 +156,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     const_cast<SceneObject*>(this)->Walk(
         [&](SceneObject& object) {
             for (const auto& component : object._components) {
-                if (auto* match = dynamic_cast<T*>(component.get())) matches.push_back(match);
+                if (auto* match = ComponentCast::To<T>(component.get())) matches.push_back(match);
             }
         },
         !includeInactive);

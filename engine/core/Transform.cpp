@@ -23,6 +23,30 @@ void Transform::Describe(TypeBuilder<Transform>& type) {
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
     _localRotation = glm::normalize(rotation);
+    MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+    if (_worldDirty) return;
+    _worldDirty = true;
+    if (!IsAttached()) return;
+    for (const auto& child : GetSceneObject().Children())
+        child->GetTransform().MarkWorldDirty();
+}
+
+void Transform::RefreshWorld() const {
+    if (!_worldDirty) return;
+    Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                    glm::scale(Matrix4(1.0f), _localScale);
+    if (Transform* parent = Parent()) {
+        parent->RefreshWorld();
+        _world = parent->_world * local;
+        _worldRotation = glm::normalize(parent->_worldRotation * _localRotation);
+    } else {
+        _world = local;
+        _worldRotation = _localRotation;
+    }
+    _worldDirty = false;
 }
 
 Vector3 Transform::LocalEulerAngles() const {
@@ -31,6 +55,7 @@ Vector3 Transform::LocalEulerAngles() const {
 
 void Transform::SetLocalEulerAngles(const Vector3& degrees) {
     _localRotation = Rotation::Euler(degrees);
+    MarkWorldDirty();
 }
 
 Transform* Transform::Parent() const {
@@ -52,10 +77,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
 }
 
 Matrix4 Transform::LocalToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                    glm::scale(Matrix4(1.0f), _localScale);
-    Transform* parent = Parent();
-    return parent ? parent->LocalToWorldMatrix() * local : local;
+    RefreshWorld();
+    return _world;
 }
 
 Matrix4 Transform::WorldToLocalMatrix() const {
@@ -68,8 +91,8 @@ Vector3 Transform::Position() const {
 }
 
 Quaternion Transform::Rotation() const {
-    Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * _localRotation) : _localRotation;
+    RefreshWorld();
+    return _worldRotation;
 }
 
 Vector3 Transform::LossyScale() const {
@@ -80,11 +103,13 @@ Vector3 Transform::LossyScale() const {
 void Transform::SetPosition(const Vector3& position) {
     Transform* parent = Parent();
     _localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    MarkWorldDirty();
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
     Transform* parent = Parent();
     _localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    MarkWorldDirty();
 }
 
 Vector3 Transform::EulerAngles() const {
@@ -102,7 +127,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
 
 void Transform::SetLocalPose(const Vector3& position, const Quaternion& rotation) {
     _localPosition = position;
-    SetLocalRotation(rotation);
+    SetLocalRotation(rotation); // marks the world pose dirty
 }
 
 Vector3 Transform::Forward() const {

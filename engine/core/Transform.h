@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent, and the world pose that
-// follows from the parents. World values are computed from the parents on each call.
+// follows from the parents. The world matrix and rotation are kept until the object's own pose, an
+// ancestor's pose or its place in the hierarchy changes (a dirty flag that spreads down).
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 
@@ -20,9 +21,15 @@ public:
     const Vector3& LocalPosition() const { return _localPosition; }
     const Quaternion& LocalRotation() const { return _localRotation; }
     const Vector3& LocalScale() const { return _localScale; }
-    void SetLocalPosition(const Vector3& position) { _localPosition = position; }
+    void SetLocalPosition(const Vector3& position) {
+        _localPosition = position;
+        MarkWorldDirty();
+    }
     void SetLocalRotation(const Quaternion& rotation);
-    void SetLocalScale(const Vector3& scale) { _localScale = scale; }
+    void SetLocalScale(const Vector3& scale) {
+        _localScale = scale;
+        MarkWorldDirty();
+    }
     /// Local Euler angles, each in [0, 360).
     Vector3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
@@ -66,10 +73,21 @@ public:
     Transform* Child(size_t index) const;
     void SetParent(Transform* parent, bool keepWorldPose = true);
 
+    /// The world pose must be computed afresh for this object and everything below it (the
+    /// hierarchy calls it when the object moves to another parent).
+    void MarkWorldDirty();
+
 private:
+    void RefreshWorld() const;
+
     Vector3 _localPosition{0.0f};
     Quaternion _localRotation = IdentityRotation();
     Vector3 _localScale{1.0f};
+    // Clean implies a clean parent: a dirty transform has only dirty descendants, so marking
+    // stops at the first one that is dirty already.
+    mutable bool _worldDirty = true;
+    mutable Matrix4 _world{1.0f};
+    mutable Quaternion _worldRotation = IdentityRotation();
 };
 
 } // namespace Engine

@@ -46,6 +46,9 @@ struct TypeInfo {
     std::map<std::string, MethodInfo, std::less<>> methods;
     std::vector<FieldInfo> fields; // this type's own, in registration order
     bool isRecord = false;
+    /// For components: the per-frame steps (Component::Step bits) the type may have code for;
+    /// a bit is cleared once its empty default has been seen to run.
+    uint8_t steps = 7;
 
     const TypeInfo* Base() const;
     /// The method by name on this type or its nearest base that has it.

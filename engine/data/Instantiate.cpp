@@ -1,5 +1,7 @@
 #include "engine/data/Instantiate.h"
 
+#include "engine/paint/PaintableSurface.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -93,6 +95,12 @@ SceneObject* Instantiate(const SceneObject& source, SceneObject* parent) {
     std::unique_ptr<SceneObject> copy = CloneHierarchy(source, &errors);
     for (const std::string& error : errors)
         Log::Error("Instantiate: " + error);
+    // Painted surfaces bake now, hidden ones too (a chair's details shown later in the shop), so
+    // that no frame of play bakes.
+    copy->Walk([](SceneObject& object) {
+        for (const auto& component : object.Components())
+            if (auto* surface = ComponentCast::To<PaintableSurface>(component.get())) surface->Prewarm();
+    });
     // Under a parent the copy keeps the source's local pose; at the root it takes its world pose.
     if (parent) return parent->AdoptChild(std::move(copy));
     if (source.Parent()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
@@ -24,12 +25,14 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
     // Block (bx, by) of side 2^steps is downsampled texel (bx, by): halving with rounding up keeps
     // exactly these blocks, the last row and column possibly partial.
     const int blockSide = 1 << _steps;
-    const int blocksWide = (_width + blockSide - 1) / blockSide;
+    _blocksWide = (_width + blockSide - 1) / blockSide;
     const int blocksHigh = (_height + blockSide - 1) / blockSide;
-    _blockTexels.assign(static_cast<size_t>(blocksWide) * blocksHigh, 0);
+    const size_t blocks = static_cast<size_t>(_blocksWide) * blocksHigh;
+    _blockTexels.assign(blocks, 0);
+    _masked.assign(static_cast<size_t>(_width) * _height, 0);
     for (int y = 0; y < _height; ++y) {
         size_t row = static_cast<size_t>(y) * _width;
-        size_t blockRow = static_cast<size_t>(y >> _steps) * blocksWide;
+        size_t blockRow = static_cast<size_t>(y >> _steps) * _blocksWide;
         int x = 0;
         while (x < _width) {
             if (!mask.IsCovered(row + x)) {
@@ -39,7 +42,7 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
             int blockEnd = std::min(_width, ((x >> _steps) + 1) << _steps);
             int end = x;
             while (end < blockEnd && mask.IsCovered(row + end))
-                ++end;
+                _masked[row + end++] = 1;
             uint32_t block = static_cast<uint32_t>(blockRow + (x >> _steps));
             _runs.push_back({static_cast<uint32_t>(row + x), static_cast<uint32_t>(end - x), block});
             _blockTexels[block] += static_cast<uint32_t>(end - x);
@@ -48,63 +51,134 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
     }
     for (uint32_t texels : _blockTexels)
         _counted += texels > 0 ? 1 : 0;
-    if (_steps > 0) _sums.assign(_blockTexels.size() * 3, 0);
+    if (_steps > 0) _sums.assign(blocks * 3, 0);
+    _reference255[0] = _reference.r * 255.0f;
+    _reference255[1] = _reference.g * 255.0f;
+    _reference255[2] = _reference.b * 255.0f;
+    _tolerance255 = _tolerance * 255.0f; // a texel is its own sum at full resolution
+    _differs.assign(blocks, 0);
+    _touched.assign(blocks, 0);
+}
+
+bool ChangeCounter::SizeMatches(const PaintTexture& texture) {
+    if (texture.Width() == _width && texture.Height() == _height) return true;
+    Log::Error("ChangeCounter: texture is " + std::to_string(texture.Width()) + " x " +
+               std::to_string(texture.Height()) + " but the mask is " + std::to_string(_width) + " x " +
+               std::to_string(_height));
+    _last = {};
+    _seenSerial = 0;
+    return false;
+}
+
+bool ChangeCounter::BlockDiffers(size_t block) const {
+    const uint32_t texels = _blockTexels[block];
+    if (texels == 0) return false;
+    const float* reference = _reference255;
+    const float tolerance = _tolerance255;
+    if (_steps == 0) {
+        // One texel (the block is the texel): its channels against the reference in single
+        // precision.
+        const uint8_t* p = &_seen[block * 4];
+        float d = std::max(
+            {std::fabs(p[0] - reference[0]), std::fabs(p[1] - reference[1]), std::fabs(p[2] - reference[2])});
+        return d > tolerance;
+    }
+    const uint64_t* sum = &_sums[block * 3];
+    // Compare sums against the reference scaled by the texel count: no division per block.
+    double n = texels;
+    double d = 0.0;
+    for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::fabs(static_cast<double>(sum[c]) - reference[c] * n));
+    return d > tolerance * n;
 }
 
 ChangeCount ChangeCounter::Recount(const PaintTexture& texture) {
-    if (texture.Width() != _width || texture.Height() != _height) {
-        Log::Error("ChangeCounter: texture is " + std::to_string(texture.Width()) + " x " +
-                   std::to_string(texture.Height()) + " but the mask is " + std::to_string(_width) + " x " +
-                   std::to_string(_height));
-        _last = {};
-        return _last;
-    }
+    if (!SizeMatches(texture)) return _last;
     const uint8_t* pixels = texture.Data();
-    const float reference[3] = {_reference.r * 255.0f, _reference.g * 255.0f, _reference.b * 255.0f};
-    const float tolerance = _tolerance * 255.0f;
+    // One pass over the masked texels, row by row, sums each block's colour and keeps what it saw;
+    // a run never exceeds a block row, so its sums fit in 32 bits.
+    _seen.assign(texture.ByteSize(), 0);
+    std::fill(_sums.begin(), _sums.end(), 0);
+    for (const Run& run : _runs) {
+        const size_t at = static_cast<size_t>(run.start) * 4;
+        const uint8_t* p = pixels + at;
+        std::copy(p, p + static_cast<size_t>(run.length) * 4,
+                  _seen.begin() + static_cast<std::ptrdiff_t>(at));
+        if (_steps == 0) continue;
+        uint32_t r = 0, g = 0, b = 0;
+        for (uint32_t i = 0; i < run.length; ++i) {
+            r += p[i * 4];
+            g += p[i * 4 + 1];
+            b += p[i * 4 + 2];
+        }
+        uint64_t* sum = &_sums[static_cast<size_t>(run.block) * 3];
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+    }
     ChangeCount count;
     count.counted = _counted;
-
-    if (_steps == 0) {
-        for (const Run& run : _runs) {
-            const uint8_t* p = pixels + static_cast<size_t>(run.start) * 4;
-            for (uint32_t i = 0; i < run.length; ++i, p += 4) {
-                float d = std::max({std::fabs(p[0] - reference[0]), std::fabs(p[1] - reference[1]),
-                                    std::fabs(p[2] - reference[2])});
-                count.differing += d > tolerance ? 1 : 0;
-            }
-        }
-    } else {
-        // One pass over the masked texels sums each block's colour; a run never exceeds a block row,
-        // so its sums fit in 32 bits.
-        std::fill(_sums.begin(), _sums.end(), 0);
-        for (const Run& run : _runs) {
-            const uint8_t* p = pixels + static_cast<size_t>(run.start) * 4;
-            uint32_t r = 0, g = 0, b = 0;
-            for (uint32_t i = 0; i < run.length; ++i) {
-                r += p[i * 4];
-                g += p[i * 4 + 1];
-                b += p[i * 4 + 2];
-            }
-            uint64_t* sum = &_sums[static_cast<size_t>(run.block) * 3];
-            sum[0] += r;
-            sum[1] += g;
-            sum[2] += b;
-        }
-        for (size_t block = 0; block < _blockTexels.size(); ++block) {
-            uint32_t texels = _blockTexels[block];
-            if (texels == 0) continue;
-            // Compare sums against the reference scaled by the texel count: no division per block.
-            double n = texels;
-            const uint64_t* sum = &_sums[block * 3];
-            double d = 0.0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::fabs(static_cast<double>(sum[c]) - reference[c] * n));
-            count.differing += d > tolerance * n ? 1 : 0;
-        }
+    for (size_t block = 0; block < _differs.size(); ++block) {
+        _differs[block] = BlockDiffers(block) ? 1 : 0;
+        count.differing += _differs[block];
     }
+    _seenSerial = texture.Serial();
+    _seenRevision = texture.Revision();
+    ++_fullRecounts;
     _last = count;
     return count;
+}
+
+ChangeCount ChangeCounter::Update(const PaintTexture& texture) {
+    if (!SizeMatches(texture)) return _last;
+    if (_seenSerial == texture.Serial() && _seenRevision == texture.Revision()) return _last;
+    if (_seenSerial != texture.Serial() || _seenRevision > texture.Revision()) return Recount(texture);
+    _changes.clear();
+    texture.ChangedTilesSince(_seenRevision, _changes);
+
+    // Each changed texel moves its block's sums by new minus seen, and becomes seen.
+    const uint8_t* pixels = texture.Data();
+    uint32_t rgbMask; // alpha is not counted
+    const uint8_t maskBytes[4] = {255, 255, 255, 0};
+    std::memcpy(&rgbMask, maskBytes, 4);
+    _touchedList.clear();
+    for (uint32_t tile : _changes) {
+        const TexelRect rect = texture.TileRect(tile);
+        for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            const size_t row = static_cast<size_t>(y) * _width;
+            const size_t blockRow = static_cast<size_t>(y >> _steps) * _blocksWide;
+            for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                const size_t texel = row + x;
+                if (!_masked[texel]) continue;
+                const uint8_t* now = pixels + texel * 4;
+                uint8_t* seen = &_seen[texel * 4];
+                uint32_t nowWord, seenWord;
+                std::memcpy(&nowWord, now, 4);
+                std::memcpy(&seenWord, seen, 4);
+                if (((nowWord ^ seenWord) & rgbMask) == 0) continue;
+                const size_t block = blockRow + (x >> _steps);
+                if (_steps > 0) {
+                    uint64_t* sum = &_sums[block * 3];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] +=
+                            static_cast<uint64_t>(now[c]) - static_cast<uint64_t>(seen[c]); // wraps back
+                }
+                std::memcpy(seen, now, 4);
+                if (!_touched[block]) {
+                    _touched[block] = 1;
+                    _touchedList.push_back(static_cast<uint32_t>(block));
+                }
+            }
+        }
+    }
+    for (uint32_t block : _touchedList) {
+        _touched[block] = 0;
+        uint8_t differs = BlockDiffers(block) ? 1 : 0;
+        _last.differing = _last.differing - _differs[block] + differs;
+        _differs[block] = differs;
+    }
+    _seenRevision = texture.Revision();
+    return _last;
 }
 
 float ChangeCounter::CombinedRatio(std::span<const ChangeCounter* const> counters) {

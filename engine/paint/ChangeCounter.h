@@ -13,6 +13,7 @@
 // at all); alpha is left out because painted surfaces are opaque and alpha is not seen.
 #include "engine/math/Color.h"
 #include "engine/paint/CoverageMask.h"
+#include "engine/paint/PaintTexture.h"
 
 #include <cstdint>
 #include <span>
@@ -57,8 +58,14 @@ public:
     /// Counted (downsampled) texels; the same for every recount.
     uint64_t CountedTexels() const { return _counted; }
 
-    /// Counts the texture, which must have the mask's size, and keeps the result.
+    /// Counts the whole texture, which must have the mask's size, and keeps the result.
     ChangeCount Recount(const PaintTexture& texture);
+    /// The same result as Recount, from the texels of the tiles the texture changed since the
+    /// last count: the cost follows what was painted, and nothing painted costs next to nothing.
+    /// Counts in full the first time and for another texture.
+    ChangeCount Update(const PaintTexture& texture);
+    /// Full counts so far (Update falls back to one when it must).
+    int FullRecounts() const { return _fullRecounts; }
     const ChangeCount& LastCount() const { return _last; }
     float PaintedRatio() const { return _last.Ratio(); }
 
@@ -73,16 +80,33 @@ private:
         uint32_t length;
         uint32_t block;
     };
+    bool SizeMatches(const PaintTexture& texture);
+    /// Whether block b's (downsampled) texel differs from the reference, from its colour sums.
+    bool BlockDiffers(size_t block) const;
 
     int _width = 0;
     int _height = 0;
     int _steps = 0;
+    int _blocksWide = 0;
     Color _reference = Color::White();
     float _tolerance = DefaultTolerance;
+    float _reference255[3] = {255.0f, 255.0f, 255.0f}; // the reference and tolerance in texel units
+    float _tolerance255 = DefaultTolerance * 255.0f;
     std::vector<Run> _runs;
     std::vector<uint32_t> _blockTexels; // masked texels per block
-    std::vector<uint64_t> _sums;        // scratch: r, g, b per block
+    std::vector<uint8_t> _masked;       // per texel
+    // What the last count saw: the masked texels' colours, each block's r, g, b sums and whether
+    // it differs. Update adds the difference of each changed texel to its block's sums.
+    std::vector<uint8_t> _seen;
+    std::vector<uint64_t> _sums;
+    std::vector<uint8_t> _differs;
+    std::vector<uint8_t> _touched; // scratch for Update: blocks whose sums moved
+    std::vector<uint32_t> _touchedList;
+    std::vector<uint32_t> _changes; // scratch for Update: the texture's changed tiles
     uint64_t _counted = 0;
+    uint64_t _seenSerial = 0; // the texture and revision the last count saw (serial 0: none)
+    uint64_t _seenRevision = 0;
+    int _fullRecounts = 0;
     ChangeCount _last;
 };
 

@@ -26,7 +26,7 @@ public:
 
     int Width() const { return _coverage.Width(); }
     int Height() const { return _coverage.Height(); }
-    /// The mesh revision this was baked from.
+    /// The mesh revision this was baked from (a shared bake also serves other meshes of the same content).
     uint64_t MeshRevision() const { return _meshRevision; }
 
     const CoverageMask& Coverage() const { return _coverage; }

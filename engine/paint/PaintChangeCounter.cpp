@@ -51,7 +51,7 @@ bool PaintChangeCounter::Prepare() {
 
 void PaintChangeCounter::Recount() {
     if (!Prepare()) return;
-    _last = _counter->Recount(source->Texture());
+    _last = _counter->Update(source->Texture());
     ++_recounts;
 }
 

@@ -32,7 +32,8 @@ public:
     float PaintedRatio() const { return _last.Ratio(); }
     const ChangeCount& LastCount() const { return _last; }
     int Recounts() const { return _recounts; }
-    /// Counts now, whatever the interval.
+    /// Counts now, whatever the interval: only the blocks painted since the last count are
+    /// counted again, so a counter whose texture no longer changes costs nothing.
     void Recount();
 
     /// Sum of differing over sum of counted texels of the set; 0 when nothing is counted.

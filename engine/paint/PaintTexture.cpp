@@ -3,6 +3,7 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,7 @@ PaintTexture::PaintTexture(int width, int height, const Color& initial) : _initi
     _width = width;
     _height = height;
     _pixels.resize(TexelCount() * 4);
+    _tileRevision.assign(static_cast<size_t>(TilesWide()) * ((_height + TileSize - 1) >> TileShift), 0);
     Fill(initial);
     ClearDirty();
 }
@@ -96,6 +98,38 @@ void PaintTexture::MarkDirty(const TexelRect& rect) {
     if (x1 <= x0 || y1 <= y0) return;
     _dirty.Include({x0, y0, x1 - x0, y1 - y0});
     ++_revision;
+    const int tilesWide = TilesWide();
+    for (int ty = y0 >> TileShift; ty <= (y1 - 1) >> TileShift; ++ty)
+        for (int tx = x0 >> TileShift; tx <= (x1 - 1) >> TileShift; ++tx)
+            _tileRevision[static_cast<size_t>(ty) * tilesWide + tx] = _revision;
+}
+
+void PaintTexture::MarkDirty(const TexelRect& bounds, const std::vector<uint32_t>& tiles) {
+    int x0 = std::max(bounds.x, 0), y0 = std::max(bounds.y, 0);
+    int x1 = std::min(bounds.x + bounds.width, _width), y1 = std::min(bounds.y + bounds.height, _height);
+    if (x1 <= x0 || y1 <= y0) return;
+    _dirty.Include({x0, y0, x1 - x0, y1 - y0});
+    ++_revision;
+    for (uint32_t tile : tiles)
+        if (tile < _tileRevision.size()) _tileRevision[tile] = _revision;
+}
+
+void PaintTexture::ChangedTilesSince(uint64_t since, std::vector<uint32_t>& out) const {
+    for (size_t tile = 0; tile < _tileRevision.size(); ++tile)
+        if (_tileRevision[tile] > since) out.push_back(static_cast<uint32_t>(tile));
+}
+
+TexelRect PaintTexture::TileRect(uint32_t tile) const {
+    const int tilesWide = TilesWide();
+    if (tilesWide == 0) return {};
+    int x = static_cast<int>(tile % tilesWide) << TileShift, y = static_cast<int>(tile / tilesWide)
+                                                                 << TileShift;
+    return {x, y, std::min(TileSize, _width - x), std::min(TileSize, _height - y)};
+}
+
+uint64_t PaintTexture::UniqueSerial::Next() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool PaintTexture::WritePng(const std::string& path) const {

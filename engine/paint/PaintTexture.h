@@ -65,6 +65,22 @@ public:
     /// Bumped by every change. The dirty rectangle belongs to the renderer; other readers (change
     /// counters) compare revisions instead, so neither consumer steals the other's changes.
     uint64_t Revision() const { return _revision; }
+    /// Different for every texture object, copies and assignments included, so a reader that
+    /// keeps a revision knows whether it is still looking at the same texels.
+    uint64_t Serial() const { return _serial.value; }
+    /// Changes are also recorded per tile of TileSize x TileSize texels (the revision of each
+    /// tile's last change), so a reader can visit just what changed since it last looked.
+    static constexpr int TileShift = 4;
+    static constexpr int TileSize = 1 << TileShift;
+    int TilesWide() const { return (_width + TileSize - 1) >> TileShift; }
+    /// Appends the tiles changed after revision `since` (index ty * TilesWide() + tx).
+    void ChangedTilesSince(uint64_t since, std::vector<uint32_t>& out) const;
+    /// The texels of a tile, clipped to the texture.
+    TexelRect TileRect(uint32_t tile) const;
+    /// For writers that know which tiles they changed (brushes): like MarkDirty(bounds), but only
+    /// the listed tiles count as changed for ChangedTilesSince. Every changed texel's tile must be
+    /// listed; repeats are fine.
+    void MarkDirty(const TexelRect& bounds, const std::vector<uint32_t>& tiles);
 
     /// Writes a PNG with v = 1 as its top row, so it looks as the texture does on the mesh.
     /// Failures are logged and return false.
@@ -80,6 +96,18 @@ private:
     std::vector<uint8_t> _pixels;
     TexelRect _dirty;
     uint64_t _revision = 0;
+    std::vector<uint64_t> _tileRevision; // per tile, the revision of its last change
+    struct UniqueSerial {
+        uint64_t value = Next();
+        UniqueSerial() = default;
+        UniqueSerial(const UniqueSerial&) : value(Next()) {}
+        UniqueSerial& operator=(const UniqueSerial&) {
+            value = Next();
+            return *this;
+        }
+        static uint64_t Next();
+    };
+    UniqueSerial _serial;
 };
 
 } // namespace Engine

@@ -17,6 +17,15 @@ TypeRegistration<PaintableSurface, Component> registration;
 
 void PaintableSurface::Describe(TypeBuilder<PaintableSurface>&) {}
 
+void PaintableSurface::OnCreate() {
+    Prewarm();
+}
+
+void PaintableSurface::Prewarm() {
+    auto* filter = GetComponent<MeshFilter>();
+    if (filter && Texture() && filter->GetMesh()) Bake();
+}
+
 PaintableTexture* PaintableSurface::Texture() const {
     return GetComponent<PaintableTexture>();
 }
@@ -33,10 +42,12 @@ std::shared_ptr<const MeshBake> PaintableSurface::Bake() {
         return nullptr;
     }
     std::shared_ptr<const Mesh> mesh = filter->GetMesh();
+    if (!mesh) return nullptr;
     const PaintTexture& pixels = texture->Texture();
-    if (!_bake || _bake->MeshRevision() != mesh->Revision() || _bake->Width() != pixels.Width() ||
+    if (!_bake || _bakeMeshRevision != mesh->Revision() || _bake->Width() != pixels.Width() ||
         _bake->Height() != pixels.Height()) {
         _bake = MeshBakeCache::Shared().Get(*mesh, pixels.Width(), pixels.Height());
+        _bakeMeshRevision = mesh->Revision();
     }
     return _bake;
 }

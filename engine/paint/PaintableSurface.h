@@ -1,10 +1,13 @@
 #pragma once
 // Marks an object's mesh as paintable: while this component is enabled, brushes paint into the
 // object's PaintableTexture, at the texels whose surface points (baked once per mesh and texture
-// size) lie inside the brush, under the object's current transform.
+// size) lie inside the brush, under the object's current transform. The bake is made when the
+// surface is instantiated or created (with its level, enabled or not, shown or not), so no frame
+// of play waits for it.
 #include "engine/core/Component.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace Engine {
@@ -23,10 +26,17 @@ public:
     /// The bake for the object's mesh at the texture's size; null without either.
     std::shared_ptr<const MeshBake> Bake();
     PaintableTexture* Texture() const;
+    /// Bakes now when the object has its mesh and texture; quietly nothing otherwise (a surface
+    /// set up later bakes, or warns, on its first stamp).
+    void Prewarm();
+
+protected:
+    void OnCreate() override;
 
 private:
     // Held while the surface lives, so the shared cache keeps it.
     std::shared_ptr<const MeshBake> _bake;
+    uint64_t _bakeMeshRevision = 0; // the revision of the mesh _bake was asked for
     bool _warned = false;
 };
 

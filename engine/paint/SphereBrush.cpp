@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Engine {
 
@@ -62,10 +63,6 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
         return 0;
     }
     glm::mat3 inverse = glm::inverse(linear);
-    // A world normal is inverse-transpose * object normal, so dot(world normal, spray) has the sign
-    // of dot(object normal, inverse * spray): one transform per stamp, none per texel.
-    const bool facingOnly = glm::dot(sprayDirection, sprayDirection) > 0.0f;
-    const Vector3 localSpray = inverse * sprayDirection;
 
     // The world sphere pulled back into object space is an ellipsoid centred on the pulled-back
     // centre; along object axis i it reaches radius * |row i of the inverse|. Its bounding box is the
@@ -83,14 +80,32 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const float radius2 = radius * radius;
     const int width = texture.Width();
     const double inverseWidth = 1.0 / width;
+    int widthShift = -1; // texel rows by a shift where the width is a power of two
+    if ((width & (width - 1)) == 0)
+        for (widthShift = 0; (1 << widthShift) < width; ++widthShift) {
+        }
+    const float inner = std::clamp(hardness, 0.0f, 1.0f) * radius;
+    const float inner2 = inner * inner;
+    const uint32_t fullWeight = static_cast<uint32_t>(strength * 256.0f + 0.5f);
     uint8_t* pixels = texture.MutableData();
     const SurfacePointGrid& points = bake.Points();
     size_t painted = 0;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    // The tiles it paints, for readers that follow changes tile by tile (change counters).
+    static thread_local std::vector<uint32_t> tiles;
+    tiles.clear();
+    uint32_t lastTile = UINT32_MAX;
+    const int tilesWide = texture.TilesWide();
 
     // Per cell, a point's world offset from the centre is an affine function of its quantised
     // coordinates: a vectorised pass measures a cell's points, a branch-free pass keeps those
     // inside, and only they are blended.
+    // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
+    // facing test runs in object space against one pulled-back direction.
+    const bool facingTest = sprayDirection != Vector3(0.0f);
+    const Vector3 localSpray = inverse * sprayDirection;
+    const uint32_t* normals = points.PackedNormals();
+
     const glm::mat3 perStep = linear * points.Step();
     constexpr uint32_t Chunk = 256;
     uint32_t hits[Chunk];
@@ -110,32 +125,55 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                 count += d2 <= radius2 ? 1u : 0u;
             }
             for (uint32_t k = 0; k < count; ++k) {
-                if (facingOnly && glm::dot(points.Normal(hits[k]), localSpray) >= 0.0f) continue;
-                float weight = strength * Falloff(std::sqrt(distance2[k]));
-                // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow, since
-                // 255 * 256 + 128 < 65536. A weight that rounds to nothing paints nothing.
-                uint32_t w = static_cast<uint32_t>(weight * 256.0f + 0.5f), keep = 256 - w;
-                if (w == 0) continue;
+                if (facingTest &&
+                    glm::dot(SurfacePointGrid::UnnormalisedNormal(normals[hits[k]]), localSpray) >= 0.0f)
+                    continue;
+                // Inside the hard core the falloff is 1: no square root, and at full weight the
+                // texel simply becomes the colour.
+                uint32_t w = fullWeight;
+                if (distance2[k] > inner2) {
+                    float weight = strength * Falloff(std::sqrt(distance2[k]));
+                    w = static_cast<uint32_t>(weight * 256.0f + 0.5f);
+                    if (w == 0) continue; // a weight that rounds to nothing paints nothing
+                }
                 uint32_t texel = points.Texel(hits[k]);
                 uint8_t* rgba = pixels + static_cast<size_t>(texel) * 4;
-                uint32_t dst;
-                std::memcpy(&dst, rgba, 4);
-                uint32_t rb = ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-                uint32_t ga =
-                    ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-                uint32_t out = rb | (ga << 8);
+                uint32_t out = target;
+                if (w < 256) {
+                    // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow,
+                    // since 255 * 256 + 128 < 65536.
+                    uint32_t keep = 256 - w, dst;
+                    std::memcpy(&dst, rgba, 4);
+                    uint32_t rb =
+                        ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+                    uint32_t ga =
+                        ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+                    out = rb | (ga << 8);
+                }
                 std::memcpy(rgba, &out, 4);
                 ++painted;
-                // A hardware divide per texel would cost more than the blend; a reciprocal plus a
-                // fix-up step gives the exact row.
-                int y = static_cast<int>(static_cast<double>(texel) * inverseWidth);
-                int x = static_cast<int>(texel) - y * width;
-                if (x < 0) {
-                    --y;
-                    x += width;
-                } else if (x >= width) {
-                    ++y;
-                    x -= width;
+                int x, y;
+                if (widthShift >= 0) {
+                    y = static_cast<int>(texel >> widthShift);
+                    x = static_cast<int>(texel & static_cast<uint32_t>(width - 1));
+                } else {
+                    // A hardware divide per texel would cost more than the blend; a reciprocal
+                    // plus a fix-up step gives the exact row.
+                    y = static_cast<int>(static_cast<double>(texel) * inverseWidth);
+                    x = static_cast<int>(texel) - y * width;
+                    if (x < 0) {
+                        --y;
+                        x += width;
+                    } else if (x >= width) {
+                        ++y;
+                        x -= width;
+                    }
+                }
+                const uint32_t tile = static_cast<uint32_t>((y >> PaintTexture::TileShift) * tilesWide +
+                                                            (x >> PaintTexture::TileShift));
+                if (tile != lastTile) {
+                    tiles.push_back(tile);
+                    lastTile = tile;
                 }
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
@@ -144,7 +182,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
             }
         }
     });
-    if (painted > 0) texture.MarkDirty({minX, minY, maxX - minX + 1, maxY - minY + 1});
+    if (painted > 0) texture.MarkDirty({minX, minY, maxX - minX + 1, maxY - minY + 1}, tiles);
     return painted;
 }
 

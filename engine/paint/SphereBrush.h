@@ -1,7 +1,8 @@
 #pragma once
 // Paints every baked texel whose surface point, placed in the world by the object's transform,
 // lies within a world-space sphere. The texel moves towards the brush colour (all four channels)
-// by opacity * falloff.
+// by opacity * falloff. With a spray direction, only surface that faces the spray takes paint, so
+// the hidden back of a thin part stays clean.
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
@@ -20,9 +21,8 @@ struct SphereBrush {
     float opacity = 1.0f;
     /// 0..1, the fraction of the radius painted at full strength. 1 is a hard edge.
     float hardness = 1.0f;
-    /// Where the spray travels, in world space; zero paints every side. When set, a texel whose
-    /// surface normal has dot(normal, sprayDirection) >= 0 faces away from the spray (the hidden
-    /// back of a thin part, a side seen edge-on) and takes no paint.
+    /// World direction the paint travels in; zero paints whatever way the surface faces. Otherwise
+    /// a texel whose world-space surface normal n has dot(n, sprayDirection) >= 0 takes no paint.
     Vector3 sprayDirection{0.0f};
 
     /// 1 up to hardness * radius, then a smoothstep down to 0 at the radius (flat at both ends, so

@@ -60,6 +60,23 @@ public:
     }
     float Step() const { return _step; }
 
+    /// The octahedral-encoded normals, one per record.
+    const uint32_t* PackedNormals() const { return _normals.data(); }
+    /// A packed normal decoded but not normalised: its direction (and so the sign of any dot
+    /// product with it) is the normal's, for a facing test per texel without a square root.
+    static Vector3 UnnormalisedNormal(uint32_t packed) {
+        float px = static_cast<float>(packed & 0xffffu) * (2.0f / 65535.0f) - 1.0f;
+        float py = static_cast<float>(packed >> 16) * (2.0f / 65535.0f) - 1.0f;
+        float nz = 1.0f - std::fabs(px) - std::fabs(py);
+        if (nz < 0.0f) {
+            float fx = (1.0f - std::fabs(py)) * (px >= 0.0f ? 1.0f : -1.0f);
+            float fy = (1.0f - std::fabs(px)) * (py >= 0.0f ? 1.0f : -1.0f);
+            px = fx;
+            py = fy;
+        }
+        return {px, py, nz};
+    }
+
     /// The quantised offsets, one array per axis so that bulk filters vectorise.
     const uint16_t* OffsetsX() const { return _x.data(); }
     const uint16_t* OffsetsY() const { return _y.data(); }

@@ -13,8 +13,11 @@ public:
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
 
-    /// (Re)makes it at this size; false, after logging, when GL refuses.
-    bool Create(int width, int height);
+    /// (Re)makes it at this size; false, after logging, when GL refuses. With colorTexture the
+    /// colour goes to a texture (ColorTexture) that can be drawn from, not a renderbuffer.
+    bool Create(int width, int height, bool colorTexture = false);
+    /// The colour texture of one made with colorTexture, else 0.
+    unsigned ColorTexture() const { return _colorTexture; }
     void Destroy();
     bool IsValid() const { return _framebuffer != 0; }
 
@@ -28,6 +31,7 @@ public:
 private:
     unsigned _framebuffer = 0;
     unsigned _color = 0;
+    unsigned _colorTexture = 0;
     unsigned _depth = 0;
     int _width = 0;
     int _height = 0;

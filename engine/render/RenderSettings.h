@@ -20,6 +20,11 @@ struct RenderSettings {
     Color lightColor{0.75f, 0.75f, 0.72f, 1.0f};
     Color ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
 
+    /// The 3D layer's resolution against the screen's, in (0, 1]: below 1 the scene is drawn
+    /// into a smaller picture that is stretched (filtered) over the letterbox, and the screen
+    /// layer is drawn over it at full resolution. Values outside are taken as 1 (or 0.25).
+    float sceneScale = 1.0f;
+
     bool drawScene = true;
     bool drawParticles = true;
     bool drawUi = true;

@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/render/Framebuffer.h"
 #include "engine/render/SceneLighting.h"
 
 #include "engine/camera/Camera.h"
@@ -7,18 +8,38 @@
 #include "engine/core/Scene.h"
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/UiRenderer.h"
 #include "engine/services/Log.h"
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace Engine {
 
 namespace {
+
+// One triangle over the viewport, sampling the scene drawn at a reduced scale.
+const char* StretchVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* StretchFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUv); }
+)";
 
 void ClearTo(const Color& color) {
     glClearColor(color.r, color.g, color.b, color.a);
@@ -62,6 +83,10 @@ void Renderer::Shutdown() {
     if (_hasGpuObjects) {
         _scene->Destroy();
         _ui->Destroy();
+        _sceneBuffer.reset();
+        _stretch.reset();
+        if (_stretchArray) glDeleteVertexArrays(1, &_stretchArray);
+        _stretchArray = 0;
         _textures->Clear();
         _meshes->Clear();
     }
@@ -101,7 +126,8 @@ void Renderer::Render(const RenderTarget& target) {
         if (_settings.drawScene) {
             if (Camera* camera = Camera::Main()) {
                 float aspect = static_cast<float>(letterbox.Width()) / static_cast<float>(letterbox.Height());
-                _scene->Draw(scene, *camera, aspect, settings, *_meshes, *_textures, _stats);
+                if (!DrawSceneScaled(scene, *camera, aspect, letterbox, target, settings))
+                    _scene->Draw(scene, *camera, aspect, settings, *_meshes, *_textures, _stats);
                 _warnedNoCamera = false;
             } else if (!_warnedNoCamera) {
                 _warnedNoCamera = true;
@@ -120,6 +146,59 @@ void Renderer::Render(const RenderTarget& target) {
         std::snprintf(code, sizeof code, "0x%04X", error);
         Log::Error(std::string("Renderer: GL error ") + code + " during a frame (reported once).");
     }
+}
+
+bool Renderer::DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect,
+                               const Letterbox& letterbox, const RenderTarget& target,
+                               const RenderSettings& settings) {
+    float scale = _settings.sceneScale;
+    if (!(scale < 1.0f)) return false; // 1, above or not a number: full resolution
+    scale = std::max(scale, 0.25f);
+    int width = std::max(1, static_cast<int>(std::lround(letterbox.Width() * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(letterbox.Height() * scale)));
+    if (!_sceneBuffer) _sceneBuffer = std::make_unique<Framebuffer>();
+    if (_sceneBuffer->Width() != width || _sceneBuffer->Height() != height) {
+        if (!_sceneBuffer->Create(width, height, true)) {
+            _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
+            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            return false;
+        }
+    }
+    if (!_stretch) {
+        _stretch = std::make_unique<ShaderProgram>();
+        if (!_stretch->Build("scene stretch", StretchVertex, StretchFragment)) {
+            _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
+            _stretch.reset();
+            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            return false;
+        }
+        _stretchTexture = _stretch->Uniform("uScene");
+        glGenVertexArrays(1, &_stretchArray);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneBuffer->Target().framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    ClearTo(settings.background);
+    _scene->Draw(scene, camera, aspect, settings, *_meshes, *_textures, _stats);
+
+    // Stretched over the letterbox by one filtered triangle: a draw runs on the rasteriser's
+    // threads, where a framebuffer blit may not.
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    _stretch->Use();
+    glUniform1i(_stretchTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _sceneBuffer->ColorTexture());
+    glBindVertexArray(_stretchArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 void Renderer::Finish() const {

@@ -12,6 +12,10 @@
 
 namespace Engine {
 
+class Camera;
+class Framebuffer;
+class Scene;
+class ShaderProgram;
 class GpuMeshCache;
 class SceneRenderer;
 class TextureCache;
@@ -46,12 +50,21 @@ public:
     const GpuMeshCache& Meshes() const { return *_meshes; }
 
 private:
+    /// The 3D layer through _sceneBuffer when the settings scale it down; false when they do not
+    /// (or it cannot), and the caller draws it directly.
+    bool DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect, const Letterbox& letterbox,
+                         const RenderTarget& target, const RenderSettings& settings);
+
     RenderSettings _settings;
     RenderStats _stats;
     std::unique_ptr<TextureCache> _textures;
     std::unique_ptr<GpuMeshCache> _meshes;
     std::unique_ptr<SceneRenderer> _scene;
     std::unique_ptr<UiRenderer> _ui;
+    std::unique_ptr<Framebuffer> _sceneBuffer; // the 3D layer at a reduced scale
+    std::unique_ptr<ShaderProgram> _stretch;   // draws it over the letterbox
+    int _stretchTexture = -1;
+    unsigned _stretchArray = 0;
     bool _ready = false;
     bool _hasGpuObjects = false;
     bool _warnedNoCamera = false;

@@ -52,6 +52,23 @@ void main() {
 }
 )";
 
+// The same light without a texture read: for untextured surfaces (most of a room), where the
+// white texture would multiply by one.
+const char* UntexturedFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    float facing = max(dot(normalize(vNormal), uToLight), 0.0);
+    fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * facing), uColor.a);
+}
+)";
+
 const char* ParticleVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
@@ -85,25 +102,31 @@ struct SceneRenderer::Item {
     const GpuMesh* mesh = nullptr;
     Matrix4 model{1.0f};
     Color color;
-    unsigned texture = 0;
+    unsigned texture = 0; // 0: untextured
     float depth = 0.0f;
 };
+
+bool SceneRenderer::LitProgram::Build(const char* name, const char* vertex, const char* fragment) {
+    if (!program.Build(name, vertex, fragment)) return false;
+    modelViewProjection = program.Uniform("uModelViewProjection");
+    normalMatrix = program.Uniform("uNormalMatrix");
+    color = program.Uniform("uColor");
+    texture = program.Uniform("uTexture");
+    toLight = program.Uniform("uToLight");
+    lightColor = program.Uniform("uLightColor");
+    ambient = program.Uniform("uAmbient");
+    return true;
+}
 
 SceneRenderer::~SceneRenderer() {
     Destroy();
 }
 
 bool SceneRenderer::Initialize() {
-    if (!_lit.Build("lit", LitVertex, LitFragment) ||
+    if (!_textured.Build("lit", LitVertex, LitFragment) ||
+        !_untextured.Build("lit untextured", LitVertex, UntexturedFragment) ||
         !_particles.Build("particles", ParticleVertex, ParticleFragment))
         return false;
-    _uModelViewProjection = _lit.Uniform("uModelViewProjection");
-    _uNormalMatrix = _lit.Uniform("uNormalMatrix");
-    _uColor = _lit.Uniform("uColor");
-    _uTexture = _lit.Uniform("uTexture");
-    _uToLight = _lit.Uniform("uToLight");
-    _uLightColor = _lit.Uniform("uLightColor");
-    _uAmbient = _lit.Uniform("uAmbient");
     _uParticleViewProjection = _particles.Uniform("uViewProjection");
 
     glGenVertexArrays(1, &_particleArray);
@@ -123,7 +146,8 @@ bool SceneRenderer::Initialize() {
 }
 
 void SceneRenderer::Destroy() {
-    _lit.Destroy();
+    _textured.program.Destroy();
+    _untextured.program.Destroy();
     _particles.Destroy();
     if (_particleArray) glDeleteVertexArrays(1, &_particleArray);
     if (_particleBuffer) glDeleteBuffers(1, &_particleBuffer);
@@ -158,7 +182,7 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
         if (!item.texture && material && !material->texture.empty()) {
             if (const GpuTexture* file = textures.File(material->texture, stats)) item.texture = file->id;
         }
-        if (!item.texture) item.texture = textures.White();
+
         Vector4 centre = view * item.model * Vector4(mesh->Bounds().Center(), 1.0f);
         item.depth = centre.z;
         stats.meshTriangles += static_cast<size_t>(gpu->indexCount / 3);
@@ -166,21 +190,18 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
     }
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    // Opaque near to far, so the depth test rejects hidden pixels before they are shaded.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Item& a, const Item& b) { return a.depth < b.depth; });
+    _settings = &settings;
 
     auto start = std::chrono::steady_clock::now();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    _lit.Use();
-    glUniform1i(_uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
-    Vector3 toLight = -glm::normalize(settings.lightDirection);
-    if (!std::isfinite(toLight.x)) toLight = Vector3(0.0f, 1.0f, 0.0f);
-    glUniform3f(_uToLight, toLight.x, toLight.y, toLight.z);
-    glUniform3f(_uLightColor, settings.lightColor.r, settings.lightColor.g, settings.lightColor.b);
-    glUniform3f(_uAmbient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
-
+    _current = nullptr;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     DrawItems(opaque, viewProjection);
@@ -199,17 +220,31 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
     stats.drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void SceneRenderer::UseLit(const LitProgram& lit, const RenderSettings& settings) {
+    if (_current == &lit) return;
+    _current = &lit;
+    lit.program.Use();
+    if (lit.texture >= 0) glUniform1i(lit.texture, 0);
+    Vector3 toLight = -glm::normalize(settings.lightDirection);
+    if (!std::isfinite(toLight.x)) toLight = Vector3(0.0f, 1.0f, 0.0f);
+    glUniform3f(lit.toLight, toLight.x, toLight.y, toLight.z);
+    glUniform3f(lit.lightColor, settings.lightColor.r, settings.lightColor.g, settings.lightColor.b);
+    glUniform3f(lit.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+}
+
 void SceneRenderer::DrawItems(const std::vector<Item>& items, const Matrix4& viewProjection) {
     for (const Item& item : items) {
+        const LitProgram& lit = item.texture ? _textured : _untextured;
+        UseLit(lit, *_settings);
         Matrix4 modelViewProjection = viewProjection * item.model;
         glm::mat3 linear(item.model);
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
         // A mirroring transform turns the winding round.
         glFrontFace(glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(_uModelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
-        glUniformMatrix3fv(_uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4f(_uColor, item.color.r, item.color.g, item.color.b, item.color.a);
-        glBindTexture(GL_TEXTURE_2D, item.texture);
+        glUniformMatrix4fv(lit.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
+        glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4f(lit.color, item.color.r, item.color.g, item.color.b, item.color.a);
+        if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
         glBindVertexArray(item.mesh->vertexArray);
         glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }

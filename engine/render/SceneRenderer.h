@@ -36,15 +36,25 @@ private:
     void DrawParticles(const Scene& scene, const Matrix4& view, const Matrix4& viewProjection,
                        RenderStats& stats);
 
-    ShaderProgram _lit;
+    // The lit shader, with a texture and without one (surfaces whose texture is plain white).
+    struct LitProgram {
+        ShaderProgram program;
+        int modelViewProjection = -1;
+        int normalMatrix = -1;
+        int color = -1;
+        int texture = -1;
+        int toLight = -1;
+        int lightColor = -1;
+        int ambient = -1;
+        bool Build(const char* name, const char* vertex, const char* fragment);
+    };
+    void UseLit(const LitProgram& lit, const RenderSettings& settings);
+
+    const LitProgram* _current = nullptr; // in use during Draw
+    const RenderSettings* _settings = nullptr;
+    LitProgram _textured;
+    LitProgram _untextured;
     ShaderProgram _particles;
-    int _uModelViewProjection = -1;
-    int _uNormalMatrix = -1;
-    int _uColor = -1;
-    int _uTexture = -1;
-    int _uToLight = -1;
-    int _uLightColor = -1;
-    int _uAmbient = -1;
     int _uParticleViewProjection = -1;
     unsigned _particleArray = 0;
     unsigned _particleBuffer = 0;

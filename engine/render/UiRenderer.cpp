@@ -113,7 +113,7 @@ void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale,
                             TextureCache& textures, RenderStats& stats) {
     if (!object.ActiveInHierarchy()) return;
     if (!isCanvasRoot && object.GetComponent<Canvas>()) return; // its own layer, drawn in its turn
-    auto* rectTransform = dynamic_cast<RectTransform*>(&object.GetTransform());
+    auto* rectTransform = ComponentCast::To<RectTransform>(&object.GetTransform());
     if (!rectTransform) return; // below here nothing is laid out on the screen
     if (const CanvasGroup* group = object.GetComponent<CanvasGroup>(); group && group->IsEnabled())
         groupAlpha *= std::clamp(group->alpha, 0.0f, 1.0f);
@@ -124,10 +124,10 @@ void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale,
     for (const auto& component : object.Components()) {
         if (!component->IsEnabled()) continue;
         _scratch.clear();
-        if (auto* image = dynamic_cast<Image*>(component.get())) {
+        if (auto* image = ComponentCast::To<Image>(component.get())) {
             unsigned texture = BuildImage(*image, rect, scale, textures, stats);
             if (texture) Emit(texture, Mode::Color, outline, scale, image->color.a, groupAlpha);
-        } else if (auto* text = dynamic_cast<Text*>(component.get())) {
+        } else if (auto* text = ComponentCast::To<Text>(component.get())) {
             unsigned texture = BuildText(*text, rect, scale);
             if (texture) Emit(texture, Mode::Coverage, outline, scale, text->color.a, groupAlpha);
         }

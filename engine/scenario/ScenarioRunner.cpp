@@ -217,7 +217,7 @@ void ScenarioRunner::Frames(int count) {
 }
 
 bool ScenarioRunner::ScreenPointOf(const SceneObject& object, Vector2& point) {
-    if (auto* rect = dynamic_cast<RectTransform*>(&object.GetTransform())) {
+    if (auto* rect = ComponentCast::To<RectTransform>(&object.GetTransform())) {
         if (rect->GetCanvas()) {
             point = rect->ScreenRect().Center();
             return true;

@@ -47,6 +47,7 @@ bool Trace::Open(const std::string& path) {
 
 void Trace::Write(const std::string& kind, nlohmann::json entry) {
     if (_writing) return; // a log line written while recording must not recurse
+    if (!_keep && !_file.is_open()) return;
     _writing = true;
     nlohmann::json line{{"frame", Time::FrameCount()}, {"time", Time::Now()}, {"kind", kind}};
     for (auto it = entry.begin(); it != entry.end(); ++it)
@@ -55,7 +56,7 @@ void Trace::Write(const std::string& kind, nlohmann::json entry) {
         _file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         _file.flush();
     }
-    _entries.push_back(std::move(line));
+    if (_keep) _entries.push_back(std::move(line));
     _writing = false;
 }
 

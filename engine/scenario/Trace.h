@@ -1,7 +1,8 @@
 #pragma once
 // The record of a scripted run: JSON lines of every log line, analytics event, sound and scene
-// load, and what scripts ask to inspect, each with its frame number and game time. Kept in memory
-// and, when a file is given, written as it happens.
+// load, and what scripts ask to inspect, each with its frame number and game time. Written to the
+// file (when one is given) as it happens, and kept in memory for readers in the same process unless
+// told not to: a long session that only streams to a file then holds nothing.
 #include "engine/core/Event.h"
 #include "engine/platform/PointerReport.h"
 
@@ -23,6 +24,9 @@ public:
 
     /// Also writes every entry to this file; false (after logging) when it cannot be opened.
     bool Open(const std::string& path);
+    /// Whether entries are also kept for Entries and OfKind (the default). Off, a trace without a
+    /// file does no work at all.
+    void SetKeepEntries(bool keep) { _keep = keep; }
     /// Adds frame, time and kind to the entry and records it.
     void Write(const std::string& kind, nlohmann::json entry);
     /// A pointer event handed to the game ("kind": "pointer"; "over" for presses and releases).
@@ -37,6 +41,7 @@ private:
     std::ofstream _file;
     Subscription _sceneSubscription;
     bool _writing = false;
+    bool _keep = true;
 };
 
 } // namespace Engine

@@ -108,6 +108,7 @@ void Analytics::ProgressionEvent(ProgressionStatus status, const std::string& na
     if (state.gameClock) event.gameTime = state.gameClock();
     event.status = status;
     event.name = name;
+    if (state.events.size() >= MaxEvents) state.events.erase(state.events.begin());
     state.events.push_back(std::move(event));
     AppendToFile(state, state.events.back());
     if (!state.listener) return;

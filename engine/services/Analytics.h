@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for a game analytics SDK: progression events (a level started, completed, failed).
-// Every event is kept in memory in order and appended as one JSON line to a file, so a play
-// session can be checked afterwards. The file is best effort: when it cannot be written the game
+// The latest MaxEvents events are kept in memory in order (older ones are dropped, so a long
+// session stays flat) and every event is appended as one JSON line to a file, so a play session
+// can be checked afterwards. The file is best effort: when it cannot be written the game
 // goes on, one error is logged and the events stay in memory. Main thread only.
 #include <chrono>
 #include <cstdint>
@@ -34,7 +35,9 @@ public:
 
     static void ProgressionEvent(ProgressionStatus status, const std::string& name);
 
-    /// Every event since the last Clear or Reset, oldest first.
+    static constexpr size_t MaxEvents = 1000;
+
+    /// The events since the last Clear or Reset, oldest first (at most MaxEvents).
     static const std::vector<AnalyticsEvent>& Events();
     /// Forgets the events in memory (the file is left alone).
     static void Clear();

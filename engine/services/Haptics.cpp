@@ -19,7 +19,9 @@ std::function<void(HapticPulse)>& Listener() {
 }
 
 void Pulse(HapticPulse pulse) {
-    Recorded().push_back(pulse);
+    std::vector<HapticPulse>& pulses = Recorded();
+    if (pulses.size() >= Haptics::MaxPulses) pulses.erase(pulses.begin());
+    pulses.push_back(pulse);
     Log::Info(std::string("Haptics: ") + HapticPulseName(pulse) + " pulse");
     if (Listener()) Listener()(pulse);
 }

@@ -2,6 +2,7 @@
 // A stand-in for the device's haptic feedback: short success and failure pulses. Each pulse is
 // logged and recorded so tests and scenario traces can check the game asked for it. Main thread
 // only.
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -17,7 +18,9 @@ public:
     static void Success();
     static void Failure();
 
-    /// Every pulse since the last Clear, oldest first.
+    static constexpr size_t MaxPulses = 1000;
+
+    /// The pulses since the last Clear, oldest first (at most MaxPulses: older ones are dropped).
     static const std::vector<HapticPulse>& Pulses();
     static void Clear();
 

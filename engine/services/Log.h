@@ -44,8 +44,9 @@ public:
     /// Stamps lines with the current frame and game time.
     static void SetClock(std::function<std::pair<int64_t, double>()> clock);
 
-    /// Enough for any test and for hours of play, a few megabytes at most.
-    static constexpr size_t MaxEntries = 20000;
+    /// Enough for any test; a long session reaches it within a few hundred levels and then stays
+    /// flat (well under a megabyte).
+    static constexpr size_t MaxEntries = 2000;
 };
 
 } // namespace Engine

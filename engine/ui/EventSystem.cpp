@@ -30,20 +30,22 @@ namespace Engine {
 namespace {
 
 bool IsPointerHandler(Component& component) {
-    return dynamic_cast<IPointerDownHandler*>(&component) || dynamic_cast<IPointerUpHandler*>(&component) ||
-           dynamic_cast<IPointerClickHandler*>(&component) || dynamic_cast<IBeginDragHandler*>(&component) ||
-           dynamic_cast<IDragHandler*>(&component) || dynamic_cast<IEndDragHandler*>(&component);
+    return ComponentCast::To<IPointerDownHandler>(&component) ||
+           ComponentCast::To<IPointerUpHandler>(&component) ||
+           ComponentCast::To<IPointerClickHandler>(&component) ||
+           ComponentCast::To<IBeginDragHandler>(&component) || ComponentCast::To<IDragHandler>(&component) ||
+           ComponentCast::To<IEndDragHandler>(&component);
 }
 
 bool HandlesDrags(Component& component) {
-    return dynamic_cast<IBeginDragHandler*>(&component) || dynamic_cast<IDragHandler*>(&component) ||
-           dynamic_cast<IEndDragHandler*>(&component);
+    return ComponentCast::To<IBeginDragHandler>(&component) || ComponentCast::To<IDragHandler>(&component) ||
+           ComponentCast::To<IEndDragHandler>(&component);
 }
 
 bool IsRaycastTarget(const SceneObject& object) {
     for (const auto& component : object.Components()) {
         if (!component->IsActiveAndEnabled()) continue;
-        if (auto* graphic = dynamic_cast<Graphic*>(component.get())) {
+        if (auto* graphic = ComponentCast::To<Graphic>(component.get())) {
             if (graphic->raycastTarget) return true;
         } else if (IsPointerHandler(*component)) {
             return true;
@@ -61,7 +63,7 @@ bool HasLive(const SceneObject& object, bool (*accepts)(Component&)) {
 
 template <class Handler>
 bool IsHandler(Component& component) {
-    return dynamic_cast<Handler*>(&component) != nullptr;
+    return ComponentCast::To<Handler>(&component) != nullptr;
 }
 
 /// The first object from `from` up through its parents with a live component that accepts.
@@ -78,7 +80,7 @@ template <class Handler, class Call>
 void Deliver(SceneObject& object, const char* event, Call&& call) {
     std::vector<Ref<Component>> handlers;
     for (const auto& component : object.Components()) {
-        if (component->IsActiveAndEnabled() && dynamic_cast<Handler*>(component.get())) {
+        if (component->IsActiveAndEnabled() && ComponentCast::To<Handler>(component.get())) {
             handlers.emplace_back(component.get());
         }
     }
@@ -86,7 +88,7 @@ void Deliver(SceneObject& object, const char* event, Call&& call) {
         Component* component = ref.Get();
         if (!component || !component->IsActiveAndEnabled()) continue;
         try {
-            call(*dynamic_cast<Handler*>(component));
+            call(*ComponentCast::To<Handler>(component));
         } catch (const std::exception& error) {
             Log::Error(std::string("EventSystem: ") + event + " of " + component->TypeName() + " on '" +
                        component->Name() + "' failed: " + error.what());
@@ -110,7 +112,7 @@ Ref<SceneObject> Execute(SceneObject* from, const char* event, Call&& call) {
 void FindTopmost(SceneObject& object, bool isCanvasRoot, Vector2 point, SceneObject*& top) {
     if (!object.ActiveInHierarchy()) return;
     if (!isCanvasRoot && object.GetComponent<Canvas>()) return; // a layer of its own, sorted separately
-    auto* rect = dynamic_cast<RectTransform*>(&object.GetTransform());
+    auto* rect = ComponentCast::To<RectTransform>(&object.GetTransform());
     if (!rect) return; // the chain to the canvas breaks here: nothing below has a screen rectangle
     if (IsRaycastTarget(object) && rect->ScreenRect().Contains(point)) top = &object;
     for (const auto& child : object.Children())

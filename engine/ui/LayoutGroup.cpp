@@ -21,7 +21,7 @@ void LayoutGroup::Arrange() {
     std::vector<Vector2> sizes;
     for (const auto& child : GetSceneObject().Children()) {
         if (!child->ActiveSelf()) continue;
-        if (auto* rect = dynamic_cast<RectTransform*>(&child->GetTransform())) {
+        if (auto* rect = ComponentCast::To<RectTransform>(&child->GetTransform())) {
             children.push_back(rect);
             sizes.push_back(rect->Size());
         }

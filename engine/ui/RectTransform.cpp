@@ -38,7 +38,7 @@ SceneObject* RectTransform::CreateObject(std::string name, SceneObject* parent) 
 const RectTransform* RectTransform::ParentRect() const {
     if (!IsAttached()) return nullptr;
     SceneObject* parent = GetSceneObject().Parent();
-    return parent ? dynamic_cast<const RectTransform*>(&parent->GetTransform()) : nullptr;
+    return parent ? ComponentCast::To<RectTransform>(&parent->GetTransform()) : nullptr;
 }
 
 Canvas* RectTransform::GetCanvas() const {

@@ -1,6 +1,9 @@
 #include "engine/math/Rotation.h"
+
 #include "support/RuntimeFixture.h"
 #include "support/VectorExpect.h"
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 
 using namespace Engine;
 using namespace EngineTests;
@@ -69,4 +72,70 @@ TEST_F(Transforms, RotateAroundLookAtAndTranslate) {
     t.SetEulerAngles({-30, -90, 0});
     EXPECT_NEAR(t.EulerAngles().x, 330.0f, 1e-3f);
     EXPECT_NEAR(t.EulerAngles().y, 270.0f, 1e-3f);
+}
+
+// World poses are cached; every way a pose or the hierarchy can change must reach what was cached
+// below it. Each step reads the cached values first, then checks them against a fresh computation.
+TEST_F(Transforms, CachedWorldPosesFollowEveryChangeAboveThem) {
+    SceneObject* root = SceneObject::Create("Root");
+    SceneObject* middle = SceneObject::Create("Middle", root);
+    SceneObject* leaf = SceneObject::Create("Leaf", middle);
+    SceneObject* other = SceneObject::Create("Other");
+    leaf->GetTransform().SetLocalPosition({0, 0, 1});
+    auto fresh = [](const Transform& t) {
+        Matrix4 m(1.0f);
+        for (const Transform* at = &t; at; at = at->Parent())
+            m = glm::translate(Matrix4(1.0f), at->LocalPosition()) * glm::mat4_cast(at->LocalRotation()) *
+                glm::scale(Matrix4(1.0f), at->LocalScale()) * m;
+        return Vector3(m[3]);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"root moves",
+         [&] {
+             root->GetTransform().SetLocalPosition({1, 2, 3});
+         }},
+        {"root turns",
+         [&] {
+             root->GetTransform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"middle scales",
+         [&] {
+             middle->GetTransform().SetLocalScale({2, 1, 1});
+         }},
+        {"middle rotation", [&] { middle->GetTransform().SetLocalRotation(Rotation::Euler(0, 0, 45)); }},
+        {"root world pose",
+         [&] {
+             root->GetTransform().SetPositionAndRotation({-1, 0, 0}, IdentityRotation());
+         }},
+        {"other moves",
+         [&] {
+             other->GetTransform().SetLocalPosition({10, 0, 0});
+         }},
+        {"middle under other", [&] { middle->SetParent(other, false); }},
+        {"other turns",
+         [&] {
+             other->GetTransform().Rotate({0, 30, 0});
+         }},
+        {"middle back", [&] { middle->SetParent(root, true); }},
+        {"root rotates around",
+         [&] {
+             root->GetTransform().RotateAround({0, 0, 0}, {0, 1, 0}, 25);
+         }},
+        {"leaf to the root", [&] { leaf->SetParent(nullptr, false); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        (void)leaf->GetTransform().Position(); // fill the caches before the change
+        (void)leaf->GetTransform().Rotation();
+        step.change();
+        ExpectNear(leaf->GetTransform().Position(), fresh(leaf->GetTransform()));
+        Quaternion rotation = IdentityRotation();
+        for (const Transform* at = &leaf->GetTransform(); at; at = at->Parent())
+            rotation = at->LocalRotation() * rotation;
+        EXPECT_NEAR(Rotation::Angle(leaf->GetTransform().Rotation(), rotation), 0.0f, 0.01f);
+    }
 }

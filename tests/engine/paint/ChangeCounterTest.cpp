@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Engine;
 
 namespace {
@@ -164,4 +166,68 @@ TEST_F(PaintChangeCounter, MaskFromAnImageAndSizeMismatch) {
     EXPECT_EQ(counter.Recount(PaintTexture(8, 8, Color::Red())), (ChangeCount{}));
     EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
     EXPECT_EQ(counter.PaintedRatio(), 0.0f);
+}
+
+// Update counts only the blocks under the texture's changes since the last count; after any mix of
+// stamps, pixel writes and fills it must say exactly what a fresh full count says.
+TEST_F(PaintChangeCounter, IncrementalCountsEqualAFullRecountAfterRandomStamps) {
+    Mesh mesh = MeshShapes::RoundedBox({1, 0.4f, 0.7f}, 0.1f);
+    MeshBake bake(mesh, 128, 128);
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const Color colours[] = {Color::Red(), Color(0.95f, 0.95f, 0.95f, 1.0f), Color::White(), Color::Blue()};
+    for (int steps : {0, 2, 6}) {
+        SCOPED_TRACE(steps);
+        ChangeCounter incremental(bake.Coverage(), steps);
+        PaintTexture texture(128, 128);
+        incremental.Update(texture);
+        uint64_t mostDiffering = 0;
+        for (int round = 0; round < 40; ++round) {
+            // A few stamps between counts, as frames of spraying between two polls.
+            int stamps = static_cast<int>(next(0.0f, 5.0f));
+            for (int s = 0; s < stamps; ++s) {
+                SphereBrush brush{{next(-0.6f, 0.6f), next(-0.3f, 0.3f), next(-0.4f, 0.4f)},
+                                  next(0.02f, 0.3f),
+                                  colours[static_cast<int>(next(0.0f, 3.99f))],
+                                  next(0.1f, 1.0f),
+                                  next(0.0f, 1.0f)};
+                brush.Paint(texture, bake);
+            }
+            if (round % 13 == 7)
+                texture.SetPixel(static_cast<int>(next(0, 127)), static_cast<int>(next(0, 127)),
+                                 Color::Black());
+            if (round == 25) texture.Reset();
+            ChangeCount fast = incremental.Update(texture);
+            ChangeCounter reference(bake.Coverage(), steps);
+            ASSERT_EQ(fast, reference.Recount(texture)) << "round " << round;
+            mostDiffering = std::max(mostDiffering, fast.differing);
+        }
+        EXPECT_GT(mostDiffering, 0u);
+        EXPECT_EQ(incremental.FullRecounts(), 1); // the first count only
+    }
+}
+
+TEST_F(PaintChangeCounter, UpdateCountsAfreshForAnotherTexture) {
+    MeshBake bake(MeshShapes::RoundedBox({1, 0.4f, 0.7f}, 0.1f), 64, 64);
+    ChangeCounter counter(bake.Coverage(), 1);
+    PaintTexture texture(64, 64);
+    counter.Update(texture);
+    EXPECT_EQ(counter.Update(texture).differing, 0u); // nothing changed: nothing counted
+    EXPECT_EQ(counter.FullRecounts(), 1);
+
+    // A copy is another texture, even with the same revision.
+    PaintTexture copy = texture;
+    copy.Fill(Color::Red());
+    ChangeCounter reference(bake.Coverage(), 1);
+    EXPECT_EQ(counter.Update(copy), reference.Recount(copy));
+    EXPECT_EQ(counter.FullRecounts(), 2);
+
+    // Writes through MutableData announced with MarkDirty count too.
+    std::fill(copy.MutableData(), copy.MutableData() + 32 * 4 * 64, uint8_t{255});
+    copy.MarkDirty({0, 0, 64, 32});
+    EXPECT_EQ(counter.Update(copy), reference.Recount(copy));
+    EXPECT_EQ(counter.FullRecounts(), 2);
 }

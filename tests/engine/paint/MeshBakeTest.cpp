@@ -196,7 +196,7 @@ TEST_F(MeshBakeRaster, UnusableInputGivesAnEmptyBakeAndAnError) {
     EXPECT_LT(half.CoveredTexels(), 44u);
 }
 
-TEST_F(MeshBakeCacheTest, SharesBakesPerMeshRevisionAndSize) {
+TEST_F(MeshBakeCacheTest, SharesBakesPerMeshContentAndSize) {
     MeshBakeCache cache;
     Mesh mesh = MeshShapes::Box({1, 1, 1});
     std::shared_ptr<const MeshBake> a = cache.Get(mesh, 64, 64);
@@ -204,22 +204,39 @@ TEST_F(MeshBakeCacheTest, SharesBakesPerMeshRevisionAndSize) {
     EXPECT_NE(cache.Get(mesh, 64, 32), a);
     Mesh copy = mesh;
     EXPECT_EQ(cache.Get(copy, 64, 64), a);
-
-    // An edited mesh never gets the old bake, even at the same address.
+    // A new revision with the same content (a mesh loaded again) shares the bake.
     mesh.SetPositions(mesh.Positions());
+    EXPECT_EQ(cache.Get(mesh, 64, 64), a);
+
+    // An edited mesh never gets the old bake.
+    std::vector<Vector3> moved = mesh.Positions();
+    moved[0].x += 0.25f;
+    mesh.SetPositions(moved);
     std::shared_ptr<const MeshBake> edited = cache.Get(mesh, 64, 64);
     EXPECT_NE(edited, a);
     EXPECT_EQ(edited->MeshRevision(), mesh.Revision());
-    // That miss let go of the 64 x 32 bake, which nobody held; a is still held.
-    EXPECT_EQ(cache.Size(), 2u);
+    // Bakes nobody holds stay (a level unloaded and loaded again bakes nothing).
+    EXPECT_EQ(cache.Size(), 3u);
 
     // Prune keeps what someone still holds.
     a.reset();
-    EXPECT_EQ(cache.Prune(), 1u);
+    EXPECT_EQ(cache.Prune(), 2u);
     EXPECT_EQ(cache.Size(), 1u);
     EXPECT_EQ(cache.Get(mesh, 64, 64), edited);
     cache.Clear();
     EXPECT_EQ(cache.Size(), 0u);
+}
+
+TEST_F(MeshBakeCacheTest, DropsTheLeastRecentlyUsedUnheldBakesBeyondItsBudget) {
+    Mesh box = MeshShapes::Box({1, 1, 1});
+    size_t bakeBytes = MeshBake(box, 64, 64).ByteSize();
+    MeshBakeCache cache(bakeBytes * 3 / 2); // room for one bake nobody holds besides the newest
+    std::shared_ptr<const MeshBake> held = cache.Get(box, 64, 64);
+    for (int size : {65, 66, 67})
+        cache.Get(box, size, size);
+    // The held one stays whatever its age; of the others the oldest went.
+    EXPECT_EQ(cache.Size(), 3u);
+    EXPECT_EQ(cache.Get(box, 64, 64), held);
 }
 
 TEST_F(MeshBakeCacheTest, ObjectsNamingTheSameShapeShareOneBake) {

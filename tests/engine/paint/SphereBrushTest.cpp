@@ -320,3 +320,61 @@ TEST_F(PaintSphereBrush, RefusesMismatchedOrDegenerateInput) {
     EXPECT_EQ(empty.Paint(texture, bake), 0u);
     EXPECT_FALSE(texture.IsDirty());
 }
+
+// With a spray direction a texel takes paint only where its world-space normal n has
+// dot(n, sprayDirection) < 0; the rule must hold under turned, stretched and mirrored transforms,
+// where the world normal is the inverse transpose applied to the baked one.
+TEST_F(PaintSphereBrush, SprayDirectionPaintsOnlySurfaceFacingTheSpray) {
+    Mesh mesh = MeshShapes::RoundedBox({1.0f, 0.1f, 0.8f}, 0.04f, 4); // a thin slab: both faces in reach
+    MeshBake bake(mesh, 256, 256);
+    struct Case {
+        const char* name;
+        Matrix4 objectToWorld;
+        Vector3 centre;
+        Vector3 spray;
+    };
+    const Case cases[] = {
+        {"down", Matrix4(1.0f), {0.1f, 0.0f, 0.0f}, {0, -1, 0}},
+        {"up", Matrix4(1.0f), {0.1f, 0.0f, 0.0f}, {0, 2, 0}},
+        {"sideways", Matrix4(1.0f), {0.45f, 0.0f, 0.0f}, {-1, -1, 0}},
+        {"turned", Trs({1, 2, 0}, Rotation::Euler(30, 40, 70), Vector3(1)), {1, 2, 0}, {0.3f, -1, 0.2f}},
+        {"stretched", Trs({0, 0, 0}, Rotation::Euler(0, 0, 25), {2, 0.5f, 1}), {0.2f, 0, 0}, {0, -1, 0}},
+        {"mirrored", Trs({0, 0, 0}, IdentityRotation(), {1, -1, 1}), {0.1f, 0, 0}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float radius = 0.3f;
+        PaintTexture texture(256, 256);
+        SphereBrush brush{c.centre, radius, Color::Red()};
+        brush.sprayDirection = c.spray;
+        brush.Paint(texture, bake, c.objectToWorld);
+        std::set<uint32_t> painted = ChangedTexels(texture);
+
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(c.objectToWorld)));
+        Expected within = TexelsWithin(bake, c.objectToWorld, c.centre, radius);
+        Expected facing;
+        size_t back = 0;
+        const SurfacePointGrid& points = bake.Points();
+        for (size_t r = 0; r < points.Size(); ++r) {
+            uint32_t texel = points.Texel(r);
+            if (!within.inside.count(texel) && !within.onRim.count(texel)) continue;
+            float d = glm::dot(glm::normalize(normalMatrix * points.Normal(r)), glm::normalize(c.spray));
+            bool rim = within.onRim.count(texel) || std::fabs(d) < 1e-3f;
+            if (d < 0.0f)
+                (rim ? facing.onRim : facing.inside).insert(texel);
+            else if (rim)
+                facing.onRim.insert(texel);
+            else
+                ++back;
+        }
+        EXPECT_GT(facing.inside.size(), 100u);
+        EXPECT_GT(back, 100u); // the other face was in reach and stayed clean
+        ExpectPainted(painted, facing);
+    }
+
+    // No direction: both faces.
+    PaintTexture texture(256, 256);
+    SphereBrush all{{0.1f, 0, 0}, 0.3f, Color::Red()};
+    all.Paint(texture, bake);
+    ExpectPainted(ChangedTexels(texture), TexelsWithin(bake, Matrix4(1.0f), {0.1f, 0, 0}, 0.3f));
+}

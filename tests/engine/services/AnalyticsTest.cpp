@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -286,5 +288,6 @@ TEST_F(AnalyticsTest, AFullFileBecomesThePreviousGenerationAndAPipeIsNeverOpened
     Analytics::SetFile(fifo.string());
     Analytics::ProgressionEvent(ProgressionStatus::Fail, "1"); // would block on open
     EXPECT_TRUE(Log::Contains("is not a regular file; events are kept in memory only"));
-    EXPECT_EQ(Analytics::Events().size(), events + 1);
+    EXPECT_EQ(Analytics::Events().size(), std::min(events + 1, Analytics::MaxEvents)); // the latest ones
+    EXPECT_EQ(Analytics::Events().back().status, ProgressionStatus::Fail);
 }

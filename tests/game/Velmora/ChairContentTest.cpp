@@ -112,6 +112,8 @@ TEST_F(ChairContent, EveryChairOffersEachGroupWithPricedAlternativesOneShownAtFi
                                      DetailGroup::Armrest, DetailGroup::Legs, DetailGroup::BackrestSide}));
     EXPECT_GE(stopIcons, 1);
     EXPECT_GE(oppositeSlides, 1);
+    for (const auto& entry : Log::Entries())
+        ADD_FAILURE() << "logged: " << entry.text;
     EXPECT_EQ(Log::Count(LogLevel::Warning), 0u); // no shown detail lacks parts
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }

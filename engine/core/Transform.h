@@ -77,6 +77,10 @@ public:
     /// hierarchy calls it when the object moves to another parent).
     void MarkWorldDirty();
 
+    /// Rises whenever any transform's world pose may have changed, so caches of world-space data
+    /// (the collider tree) know when to look again.
+    static uint64_t PoseRevision();
+
 private:
     void RefreshWorld() const;
 

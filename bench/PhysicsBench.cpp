@@ -25,8 +25,10 @@ struct Scene {
         for (int i = 0; i < count; ++i) {
             SceneObject* object = SceneObject::Create("C" + std::to_string(i));
             object->GetTransform().SetPosition({place(random), place(random), place(random)});
-            if (i % 2) object->AddComponent<BoxCollider>();
-            else object->AddComponent<SphereCollider>();
+            if (i % 2)
+                object->AddComponent<BoxCollider>();
+            else
+                object->AddComponent<SphereCollider>();
         }
         mover = &SceneObject::Create("Mover")->GetTransform();
         runtime.Step(0.016);

@@ -57,6 +57,7 @@ void Transform::RefreshWorld() const {
         _worldRotation = _localRotation;
     }
     _worldDirty = false;
+    ++_worldRevision;
 }
 
 Vector3 Transform::LocalEulerAngles() const {

@@ -15,8 +15,7 @@ uint64_t revision = 0;
 
 void ColliderRegistry::Add(Collider& collider) {
     auto& colliders = Storage();
-    if (std::find(colliders.begin(), colliders.end(), &collider) == colliders.end())
-    {
+    if (std::find(colliders.begin(), colliders.end(), &collider) == colliders.end()) {
         colliders.push_back(&collider);
         ++revision;
     }

@@ -28,28 +28,39 @@ void ColliderTree::Sync() {
         return;
     }
     bool moved = _pose != Transform::PoseRevision();
-    bool changed = moved;
-    // Shape fields are plain fields, so each query compares them; cheap next to a bounds test.
+    bool changed = false;
+    // Shape fields are plain fields, so each query compares them; only colliders whose shape or
+    // world pose changed compute their bounds again.
     for (size_t i = 0; i < live.size(); ++i) {
-        Collider::ShapeKey shape = live[i]->Shape();
-        if (!moved && shape == _shapes[i]) continue;
-        _shapes[i] = shape;
-        _bounds[i] = live[i]->Bounds();
+        bool stale = !(live[i]->Shape() == _shapes[i]);
+        if (!stale && moved) {
+            const Transform& transform = live[i]->GetTransform();
+            stale = transform.WorldPoseDirty() || transform.WorldRevision() != _worldRevisions[i];
+        }
+        if (!stale) continue;
+        Store(i);
         changed = true;
     }
     _pose = Transform::PoseRevision();
     if (changed) Refit();
 }
 
+void ColliderTree::Store(size_t index) {
+    const Collider& collider = *ColliderRegistry::Live()[index];
+    _shapes[index] = collider.Shape();
+    _bounds[index] = collider.Bounds(); // brings the world pose up to date
+    _worldRevisions[index] = collider.GetTransform().WorldRevision();
+}
+
 void ColliderTree::Rebuild() {
     const std::vector<Collider*>& live = ColliderRegistry::Live();
     _bounds.resize(live.size());
     _shapes.resize(live.size());
+    _worldRevisions.resize(live.size());
     _inTree.assign(live.size(), 0);
     _items.clear();
     for (size_t i = 0; i < live.size(); ++i) {
-        _shapes[i] = live[i]->Shape();
-        _bounds[i] = live[i]->Bounds();
+        Store(i);
         // A collider without bounds is never touched by a query; it stays out of the tree.
         if (_bounds[i].IsEmpty()) continue;
         _items.push_back(static_cast<uint32_t>(i));

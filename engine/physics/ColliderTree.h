@@ -32,16 +32,18 @@ private:
     };
 
     void Rebuild();
+    void Store(size_t index);
     uint32_t Build(uint32_t first, uint32_t count, int depth);
     void Refit();
     template <class Touches>
     void Collect(Touches&& touches, std::vector<uint32_t>& indices) const;
 
     std::vector<Node> _nodes;
-    std::vector<uint32_t> _items;       // indices into Live(), grouped by leaf
-    std::vector<MeshBounds> _bounds;    // per index into Live()
+    std::vector<uint32_t> _items;    // indices into Live(), grouped by leaf
+    std::vector<MeshBounds> _bounds; // per index into Live()
     std::vector<Collider::ShapeKey> _shapes;
     std::vector<uint8_t> _inTree; // per index into Live()
+    std::vector<uint64_t> _worldRevisions;
     uint64_t _membership = ~uint64_t(0);
     uint64_t _pose = ~uint64_t(0);
 };

@@ -77,7 +77,8 @@ std::vector<Collider*> TreeCandidates(LayerMask mask, TriggerQuery triggers, Col
     return candidates;
 }
 
-std::vector<Collider*> RayCandidates(const Ray& unit, float maxDistance, LayerMask mask, TriggerQuery triggers) {
+std::vector<Collider*> RayCandidates(const Ray& unit, float maxDistance, LayerMask mask,
+                                     TriggerQuery triggers) {
     if (!broadPhase) return Candidates(mask, triggers);
     return TreeCandidates(mask, triggers, [&](const ColliderTree& tree, std::vector<uint32_t>& indices) {
         tree.CollectRay(unit.origin, unit.direction, maxDistance, indices);

@@ -67,7 +67,8 @@ public:
     void PointerMove(int pointerId, Vector2 screenPoint);
     void PointerUp(int pointerId, Vector2 screenPoint);
 
-    /// Replaces the picker (by default Physics::PickFromScreen); bound to owner (when given), so it is not called once owner is gone.
+    /// Replaces the picker (by default Physics::PickFromScreen); bound to owner (when given), so it is not
+    /// called once owner is gone.
     void SetWorldPicker(WorldPicker picker, const Object* owner = nullptr);
 
     float DragThreshold() const { return _dragThreshold; }

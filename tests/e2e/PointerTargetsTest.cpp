@@ -76,31 +76,39 @@ TEST_F(PointerTargetPicking, FindsWhatTheWalkFindsAsScreensComeAndGo) {
         std::function<void()> change;
     };
     const std::vector<Case> cases = {
-        {"every screen shown", [&] {
+        {"every screen shown",
+         [&] {
              for (const char* name : {"OrderScreen", "ShopScreen", "PaintingScreen", "FinalScreen"})
                  Object(screens + name).SetActive(true);
          }},
         {"the shop hidden", [&] { Object(screens + "ShopScreen").SetActive(false); }},
         {"the painting screen moved to the front",
          [&] { Object(screens + "PaintingScreen").SetSiblingIndex(0); }},
-        {"the buy button moved onto the painting screen", [&] {
+        {"the buy button moved onto the painting screen",
+         [&] {
              Object(screens + "ShopScreen").SetActive(true);
              Object(screens + "ShopScreen/BuyButton").SetParent(&Object(screens + "PaintingScreen"), false);
          }},
-        {"the drag area's graphic switched off", [&] {
+        {"the drag area's graphic switched off",
+         [&] {
              for (const auto& component : Object(screens + "PaintingScreen/DragArea").Components())
                  if (auto* graphic = ComponentCast::To<Graphic>(component.get())) graphic->SetEnabled(false);
          }},
-        {"every graphic of the shop stops taking rays", [&] {
+        {"every graphic of the shop stops taking rays",
+         [&] {
              Object(screens + "ShopScreen").Walk([](SceneObject& object) {
                  for (const auto& component : object.Components())
-                     if (auto* graphic = ComponentCast::To<Graphic>(component.get())) graphic->raycastTarget = false;
+                     if (auto* graphic = ComponentCast::To<Graphic>(component.get()))
+                         graphic->raycastTarget = false;
              });
          }},
-        {"the menu canvas sorted below the screens", [&] {
-             for (Canvas* canvas : runtime->ActiveScene().FindAll<Canvas>()) canvas->sortOrder = -canvas->sortOrder - 1;
+        {"the menu canvas sorted below the screens",
+         [&] {
+             for (Canvas* canvas : runtime->ActiveScene().FindAll<Canvas>())
+                 canvas->sortOrder = -canvas->sortOrder - 1;
          }},
-        {"the screens destroyed but the final one", [&] {
+        {"the screens destroyed but the final one",
+         [&] {
              for (const char* name : {"OrderScreen", "ShopScreen", "PaintingScreen"})
                  Object::Destroy(&Object(screens + name));
              runtime->Step(1.0 / 60.0);

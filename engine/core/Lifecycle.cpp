@@ -109,6 +109,7 @@ void Lifecycle::Create(Component& component) {
 void Lifecycle::Enable(Component& component) {
     component._live = true;
     ++_liveCount;
+    SceneObject::NoteHierarchyChange();
     component._enableSequence = ++_enableSequence;
     // Join the end of its order group for updates.
     Group& group = _groups[component._order];
@@ -141,6 +142,7 @@ void Lifecycle::RemoveFromGroup(Component& component) {
 void Lifecycle::Disable(Component& component) {
     component._live = false;
     --_liveCount;
+    SceneObject::NoteHierarchyChange();
     RemoveFromGroup(component);
     Guarded(component, "OnDisable", [&] { component.OnDisable(); });
 }

@@ -12,6 +12,18 @@
 
 namespace Engine {
 
+namespace {
+uint64_t hierarchyRevision = 0;
+}
+
+uint64_t SceneObject::HierarchyRevision() {
+    return hierarchyRevision;
+}
+
+void SceneObject::NoteHierarchyChange() {
+    ++hierarchyRevision;
+}
+
 SceneObject::SceneObject(std::string name, std::unique_ptr<Transform> transform) : _name(std::move(name)) {
     if (!transform) transform = std::make_unique<Transform>();
     _transform = transform.get();
@@ -20,10 +32,13 @@ SceneObject::SceneObject(std::string name, std::unique_ptr<Transform> transform)
 }
 
 SceneObject::~SceneObject() {
+    NoteHierarchyChange();
     // Children first, then components from the last to the transform, which the others may use.
     _children.clear();
     while (!_components.empty())
         _components.pop_back();
+    // Again at the end, in case something cached this object while it was being torn down.
+    NoteHierarchyChange();
 }
 
 SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
@@ -60,12 +75,14 @@ void SceneObject::SetLayer(int layer) {
 }
 
 void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
+    NoteHierarchyChange();
     _activeInHierarchy = parentActive && _activeSelf;
     for (auto& child : _children)
         child->RefreshActiveInHierarchy(_activeInHierarchy);
 }
 
 void SceneObject::SetSceneRecursive(Scene* scene) {
+    NoteHierarchyChange();
     _scene = scene;
     for (auto& child : _children)
         child->SetSceneRecursive(scene);
@@ -79,6 +96,7 @@ bool SceneObject::IsAncestorOf(const SceneObject& other) const {
 }
 
 std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
+    NoteHierarchyChange();
     auto take = [this](std::vector<std::unique_ptr<SceneObject>>& list) -> std::unique_ptr<SceneObject> {
         auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
         if (it == list.end()) return nullptr;
@@ -98,6 +116,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
 }
 
 void SceneObject::AttachTo(SceneObject* parent, Scene* scene, std::unique_ptr<SceneObject> self) {
+    NoteHierarchyChange();
     _parent = parent;
     _transform->MarkWorldDirty();
     SetSceneRecursive(scene);
@@ -187,6 +206,7 @@ void SceneObject::SetSiblingIndex(size_t index) {
     std::unique_ptr<SceneObject> self = std::move((*list)[current]);
     list->erase(list->begin() + static_cast<std::ptrdiff_t>(current));
     list->insert(list->begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    NoteHierarchyChange();
 }
 
 std::string SceneObject::Path() const {
@@ -221,15 +241,18 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     raw->_object = this;
     raw->_order = raw->Type().executionOrder;
     _components.push_back(std::move(component));
+    NoteHierarchyChange();
     Runtime* runtime = Runtime::Current();
     if (runtime && IsInRunningScene() && _activeInHierarchy) runtime->GetLifecycle().Refresh(*raw);
     return raw;
 }
 
 void SceneObject::RemoveComponent(Component* component) {
+    NoteHierarchyChange();
     auto it = std::find_if(_components.begin(), _components.end(),
                            [&](const auto& c) { return c.get() == component; });
     if (it != _components.end()) _components.erase(it);
+    NoteHierarchyChange();
 }
 
 } // namespace Engine

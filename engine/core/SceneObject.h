@@ -98,7 +98,14 @@ public:
     template <class F>
     void Walk(F&& visit, bool activeOnly = false);
 
+    /// Rises whenever any object is made, destroyed, moved in the hierarchy or among its siblings,
+    /// activated or deactivated, or gains, loses, enables or disables a component; caches of what
+    /// the hierarchy holds (the pointer targets of the screens) are rebuilt when it moved.
+    static uint64_t HierarchyRevision();
+
 private:
+    static void NoteHierarchyChange();
+
     friend class Scene;
     friend class Lifecycle;
     friend class Runtime;

@@ -5,10 +5,18 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <atomic>
+
 namespace Engine {
 
 namespace {
 TypeRegistration<Transform, Component> registration;
+// Atomic because painting workers read world poses while the main thread may move objects.
+std::atomic<uint64_t> poseRevision{0};
+} // namespace
+
+uint64_t Transform::PoseRevision() {
+    return poseRevision.load(std::memory_order_relaxed);
 }
 
 Transform::Transform() {
@@ -27,6 +35,8 @@ void Transform::SetLocalRotation(const Quaternion& rotation) {
 }
 
 void Transform::MarkWorldDirty() {
+    // Counted before the early return: a transform that is dirty already still moves again.
+    poseRevision.fetch_add(1, std::memory_order_relaxed);
     if (_worldDirty) return;
     _worldDirty = true;
     if (!IsAttached()) return;
@@ -47,6 +57,7 @@ void Transform::RefreshWorld() const {
         _worldRotation = _localRotation;
     }
     _worldDirty = false;
+    ++_worldRevision;
 }
 
 Vector3 Transform::LocalEulerAngles() const {

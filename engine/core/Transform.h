@@ -77,6 +77,14 @@ public:
     /// hierarchy calls it when the object moves to another parent).
     void MarkWorldDirty();
 
+    /// Rises whenever any transform's world pose may have changed, so caches of world-space data
+    /// (the collider tree) know when to look again.
+    static uint64_t PoseRevision();
+    /// Rises each time this object's world pose is computed afresh; while WorldPoseDirty() is
+    /// false and this stays put, the world pose has not changed.
+    uint64_t WorldRevision() const { return _worldRevision; }
+    bool WorldPoseDirty() const { return _worldDirty; }
+
 private:
     void RefreshWorld() const;
 
@@ -88,6 +96,7 @@ private:
     mutable bool _worldDirty = true;
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation = IdentityRotation();
+    mutable uint64_t _worldRevision = 0;
 };
 
 } // namespace Engine

@@ -20,6 +20,10 @@ MeshBounds BoxCollider::LocalBox() const {
     return MeshBounds::FromCenterExtents(center, glm::abs(size) * 0.5f);
 }
 
+BoxCollider::ShapeKey BoxCollider::Shape() const {
+    return {center, size, nullptr, 0};
+}
+
 MeshBounds BoxCollider::Bounds() const {
     if (!IsAttached()) return {};
     return ShapeMath::TransformBounds(GetTransform().LocalToWorldMatrix(), LocalBox());

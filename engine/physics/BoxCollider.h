@@ -14,6 +14,7 @@ public:
     static void Describe(TypeBuilder<BoxCollider>& type);
 
     MeshBounds Bounds() const override;
+    ShapeKey Shape() const override;
     /// Exact under rotation and scale; under the skew of a rotated, non-uniformly scaled parent the
     /// box is treated as the nearest unskewed one.
     std::optional<Vector3> ClosestPoint(const Vector3& point) const override;

@@ -26,6 +26,19 @@ public:
     /// World-space axis-aligned box around the shape; empty when it has no shape.
     virtual MeshBounds Bounds() const = 0;
 
+    /// What Bounds() reads besides the world pose. The collider tree compares it on each query,
+    /// since the shape's fields can be set directly at any time.
+    struct ShapeKey {
+        Vector3 a{0.0f};
+        Vector3 b{0.0f};
+        const void* source = nullptr;
+        uint64_t revision = 0;
+        bool operator==(const ShapeKey& other) const {
+            return a == other.a && b == other.b && source == other.source && revision == other.revision;
+        }
+    };
+    virtual ShapeKey Shape() const = 0;
+
     /// The nearest hit of the ray on this collider within maxDistance (world units), whatever its
     /// enabled state or layer. A ray that starts inside a box or sphere does not hit it, and mesh
     /// faces are hit from the front only, so a query from inside a volume sees past it. False, with

@@ -14,6 +14,10 @@ namespace {
 TypeRegistration<MeshCollider, Collider> registration;
 }
 
+MeshCollider::ShapeKey MeshCollider::Shape() const {
+    return {Vector3(0.0f), Vector3(0.0f), _mesh.get(), _mesh ? _mesh->Revision() : 0};
+}
+
 MeshBounds MeshCollider::Bounds() const {
     if (!_mesh || !IsAttached() || _mesh->TriangleCount() == 0) return {};
     return ShapeMath::TransformBounds(GetTransform().LocalToWorldMatrix(), _mesh->Bounds());

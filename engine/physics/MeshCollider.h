@@ -17,6 +17,7 @@ public:
     void SetMesh(std::shared_ptr<const Mesh> mesh) { _mesh = std::move(mesh); }
 
     MeshBounds Bounds() const override;
+    ShapeKey Shape() const override;
     /// The nearest point on the surface (a point inside a closed mesh is not "in" it).
     std::optional<Vector3> ClosestPoint(const Vector3& point) const override;
 

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderRegistry.h"
+#include "engine/physics/ColliderTree.h"
 #include "engine/physics/ShapeMath.h"
 #include "engine/services/Log.h"
 
@@ -39,6 +40,13 @@ const Scene* RunningScene() {
     return runtime ? &runtime->ActiveScene() : nullptr;
 }
 
+bool broadPhase = true;
+
+ColliderTree& Tree() {
+    static ColliderTree tree;
+    return tree;
+}
+
 // Copied from the registry, so shape code that enables or disables colliders cannot upset a query.
 std::vector<Collider*> Candidates(LayerMask mask, TriggerQuery triggers) {
     std::vector<Collider*> candidates;
@@ -48,6 +56,41 @@ std::vector<Collider*> Candidates(LayerMask mask, TriggerQuery triggers) {
         if (Queryable(*collider, mask, triggers, scene)) candidates.push_back(collider);
     }
     return candidates;
+}
+
+// The candidates whose bounds the tree found, in registry order; the same list the walk would
+// keep after its bounds test, so the shape tests that follow run on the same colliders in the
+// same order.
+template <class CollectFn>
+std::vector<Collider*> TreeCandidates(LayerMask mask, TriggerQuery triggers, CollectFn&& collect) {
+    std::vector<Collider*> candidates;
+    const Scene* scene = RunningScene();
+    if (!scene) return candidates;
+    ColliderTree& tree = Tree();
+    tree.Sync();
+    std::vector<uint32_t> indices;
+    collect(tree, indices);
+    const std::vector<Collider*>& live = ColliderRegistry::Live();
+    for (uint32_t index : indices) {
+        if (Queryable(*live[index], mask, triggers, scene)) candidates.push_back(live[index]);
+    }
+    return candidates;
+}
+
+std::vector<Collider*> RayCandidates(const Ray& unit, float maxDistance, LayerMask mask,
+                                     TriggerQuery triggers) {
+    if (!broadPhase) return Candidates(mask, triggers);
+    return TreeCandidates(mask, triggers, [&](const ColliderTree& tree, std::vector<uint32_t>& indices) {
+        tree.CollectRay(unit.origin, unit.direction, maxDistance, indices);
+    });
+}
+
+std::vector<Collider*> SphereCandidates(const Vector3& center, float radius, LayerMask mask,
+                                        TriggerQuery triggers) {
+    if (!broadPhase) return Candidates(mask, triggers);
+    return TreeCandidates(mask, triggers, [&](const ColliderTree& tree, std::vector<uint32_t>& indices) {
+        tree.CollectSphere(center, radius, indices);
+    });
 }
 
 } // namespace
@@ -64,7 +107,7 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Raycast
     bool found = false;
     float nearest = maxDistance;
     RaycastHit candidateHit;
-    for (Collider* collider : Candidates(mask, triggers)) {
+    for (Collider* collider : RayCandidates(unit, maxDistance, mask, triggers)) {
         if (!ShapeMath::RayTouchesBounds(unit.origin, unit.direction, nearest, collider->Bounds())) continue;
         if (!collider->Raycast(unit, nearest, candidateHit)) continue;
         // Strictly nearer, so an equal hit further down the list does not take over.
@@ -82,7 +125,7 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, L
     Ray unit;
     if (!PrepareRay("RaycastAll", ray, unit) || !(maxDistance >= 0.0f)) return hits;
     RaycastHit hit;
-    for (Collider* collider : Candidates(mask, triggers)) {
+    for (Collider* collider : RayCandidates(unit, maxDistance, mask, triggers)) {
         if (!ShapeMath::RayTouchesBounds(unit.origin, unit.direction, maxDistance, collider->Bounds()))
             continue;
         if (collider->Raycast(unit, maxDistance, hit)) hits.push_back(hit);
@@ -99,7 +142,7 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
         Log::Warning("Physics.OverlapSphere: the center or radius is not usable; it touches nothing.");
         return touching;
     }
-    for (Collider* collider : Candidates(mask, triggers)) {
+    for (Collider* collider : SphereCandidates(center, radius, mask, triggers)) {
         if (!ShapeMath::SphereTouchesBounds(center, radius, collider->Bounds())) continue;
         if (collider->OverlapsSphere(center, radius)) touching.push_back(collider);
     }
@@ -122,6 +165,14 @@ bool Physics::PickFromScreen(Vector2 screenPoint, RaycastHit& hit, LayerMask mas
     float depthRange = camera->FarClipPlane() - camera->NearClipPlane();
     float maxDistance = alongView > 0.0f ? std::max(0.0f, depthRange) / alongView : 0.0f;
     return Raycast(ray, maxDistance, mask, hit);
+}
+
+void Physics::UseBroadPhase(bool use) {
+    broadPhase = use;
+}
+
+bool Physics::UsesBroadPhase() {
+    return broadPhase;
 }
 
 SceneObject* Physics::PickFromScreen(Vector2 screenPoint, LayerMask mask) {

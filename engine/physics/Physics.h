@@ -44,6 +44,11 @@ public:
                                LayerMask mask = LayerMask::Everything());
     /// The object of that collider, or null.
     static SceneObject* PickFromScreen(Vector2 screenPoint, LayerMask mask = LayerMask::Everything());
+
+    /// Queries go through a bounding-volume tree (the default) or walk every collider; both give
+    /// the same answers, the walk is kept as the reference for tests and benchmarks.
+    static void UseBroadPhase(bool use);
+    static bool UsesBroadPhase();
 };
 
 } // namespace Engine

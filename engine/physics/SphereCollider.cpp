@@ -28,6 +28,10 @@ float SphereCollider::WorldRadius() const {
     return std::fabs(radius) * scale;
 }
 
+SphereCollider::ShapeKey SphereCollider::Shape() const {
+    return {center, Vector3(radius), nullptr, 0};
+}
+
 MeshBounds SphereCollider::Bounds() const {
     return MeshBounds::FromCenterExtents(WorldCenter(), Vector3(WorldRadius()));
 }

@@ -17,6 +17,7 @@ public:
     float WorldRadius() const;
 
     MeshBounds Bounds() const override;
+    ShapeKey Shape() const override;
     std::optional<Vector3> ClosestPoint(const Vector3& point) const override;
 
 protected:

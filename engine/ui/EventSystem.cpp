@@ -17,6 +17,7 @@
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/IPointerDownHandler.h"
 #include "engine/ui/IPointerUpHandler.h"
+#include "engine/ui/PointerTargets.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RuntimeLocal.h"
 
@@ -29,14 +30,6 @@ namespace Engine {
 
 namespace {
 
-bool IsPointerHandler(Component& component) {
-    return ComponentCast::To<IPointerDownHandler>(&component) ||
-           ComponentCast::To<IPointerUpHandler>(&component) ||
-           ComponentCast::To<IPointerClickHandler>(&component) ||
-           ComponentCast::To<IBeginDragHandler>(&component) || ComponentCast::To<IDragHandler>(&component) ||
-           ComponentCast::To<IEndDragHandler>(&component);
-}
-
 bool HandlesDrags(Component& component) {
     return ComponentCast::To<IBeginDragHandler>(&component) || ComponentCast::To<IDragHandler>(&component) ||
            ComponentCast::To<IEndDragHandler>(&component);
@@ -47,7 +40,7 @@ bool IsRaycastTarget(const SceneObject& object) {
         if (!component->IsActiveAndEnabled()) continue;
         if (auto* graphic = ComponentCast::To<Graphic>(component.get())) {
             if (graphic->raycastTarget) return true;
-        } else if (IsPointerHandler(*component)) {
+        } else if (PointerTargets::IsPointerHandler(*component)) {
             return true;
         }
     }
@@ -127,7 +120,10 @@ bool IsFinite(Vector2 point) {
 
 // By default a press that no element takes goes to the first collider under the main camera's ray.
 EventSystem::EventSystem(Runtime& runtime)
-    : _runtime(runtime), _worldPicker([](Vector2 point) { return Physics::PickFromScreen(point); }) {}
+    : _runtime(runtime), _worldPicker([](Vector2 point) { return Physics::PickFromScreen(point); }),
+      _targets(std::make_unique<PointerTargets>()) {}
+
+EventSystem::~EventSystem() = default;
 
 EventSystem* EventSystem::Current() {
     return RuntimeLocal<EventSystem, FramePhase::Input>::Get();
@@ -172,6 +168,10 @@ const PointerEventData* EventSystem::Pointer(int pointerId) const {
 }
 
 SceneObject* EventSystem::RaycastUI(Vector2 screenPoint) const {
+    return _targets->Topmost(_runtime.ActiveScene(), screenPoint);
+}
+
+SceneObject* EventSystem::RaycastUIByWalk(Vector2 screenPoint) const {
     std::vector<Canvas*> canvases = _runtime.ActiveScene().FindAll<Canvas>();
     std::erase_if(canvases, [](Canvas* canvas) { return !canvas->IsActiveAndEnabled(); });
     std::stable_sort(canvases.begin(), canvases.end(),

@@ -38,11 +38,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Engine {
 
 class Object;
+class PointerTargets;
 class Runtime;
 class SceneObject;
 
@@ -54,6 +56,7 @@ public:
     explicit EventSystem(Runtime& runtime);
     EventSystem(const EventSystem&) = delete;
     EventSystem& operator=(const EventSystem&) = delete;
+    ~EventSystem();
 
     /// The running runtime's event system, made on first use; null without a runtime.
     static EventSystem* Current();
@@ -64,15 +67,20 @@ public:
     void PointerMove(int pointerId, Vector2 screenPoint);
     void PointerUp(int pointerId, Vector2 screenPoint);
 
-    /// Replaces the picker (by default Physics::PickFromScreen); bound to owner (when given), so it is not called once owner is gone.
+    /// Replaces the picker (by default Physics::PickFromScreen); bound to owner (when given), so it is not
+    /// called once owner is gone.
     void SetWorldPicker(WorldPicker picker, const Object* owner = nullptr);
 
     float DragThreshold() const { return _dragThreshold; }
     /// In reference pixels; negative values are taken as zero.
     void SetDragThreshold(float pixels);
 
-    /// The topmost screen element under the point, or null.
+    /// The topmost screen element under the point, or null; found through the screens' pointer
+    /// targets (PointerTargets), kept until the hierarchy changes.
     SceneObject* RaycastUI(Vector2 screenPoint) const;
+    /// The same answer by walking every canvas's hierarchy; the reference for tests and benchmarks.
+    SceneObject* RaycastUIByWalk(Vector2 screenPoint) const;
+    const PointerTargets& Targets() const { return *_targets; }
     /// The record of a pointer that has reported input; null for one that never has.
     const PointerEventData* Pointer(int pointerId) const;
     size_t QueuedCount() const { return _queue.size(); }
@@ -112,6 +120,7 @@ private:
     ObjectHandle _pickerOwner;
     bool _pickerBound = false;
     float _dragThreshold = 10.0f;
+    std::unique_ptr<PointerTargets> _targets; // a cache, so filling it is allowed in const picks
 };
 
 } // namespace Engine

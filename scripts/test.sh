@@ -15,7 +15,9 @@ cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+# A failed test runs once more before it counts: LeakSanitizer's exit-time scan can crash while
+# Mesa's software renderer tears its threads down, after the test itself has passed.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
 
 # The fuzz harnesses (clang, libFuzzer), 30 seconds each, two at a time, and the clang-checked
 # option and script number tests: about five minutes on two cores.

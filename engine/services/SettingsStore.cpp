@@ -1,5 +1,7 @@
 #include "engine/services/SettingsStore.h"
 
+#include "engine/data/ContentReader.h"
+
 #include "engine/services/Log.h"
 
 #include <cerrno>
@@ -36,24 +38,7 @@ const char* KindOf(mode_t mode) {
 // Settings files are flat: deeper nesting than this is not one, and is refused before the JSON
 // parser sees it.
 bool NestsDeeperThan(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return true;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return false;
+    return ContentReader::NestingDepth(text) > static_cast<size_t>(limit);
 }
 
 // Holds an advisory lock on "<file>.lock" for its lifetime; without the lock file (a folder that

@@ -4,6 +4,7 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -58,6 +59,20 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
     _tolerance255 = _tolerance * 255.0f; // a texel is its own sum at full resolution
     _differs.assign(blocks, 0);
     _touched.assign(blocks, 0);
+
+    _byTile = _steps >= PaintTexture::TileShift;
+    if (_byTile) {
+        _tilesWide = (_width + PaintTexture::TileSize - 1) >> PaintTexture::TileShift;
+        const int tilesHigh = (_height + PaintTexture::TileSize - 1) >> PaintTexture::TileShift;
+        _tileTexels.assign(static_cast<size_t>(_tilesWide) * tilesHigh, 0);
+        _tileSums.assign(_tileTexels.size() * 3, 0);
+        for (int y = 0; y < _height; ++y) {
+            const size_t row = static_cast<size_t>(y) * _width;
+            const size_t tileRow = static_cast<size_t>(y >> PaintTexture::TileShift) * _tilesWide;
+            for (int x = 0; x < _width; ++x)
+                _tileTexels[tileRow + (x >> PaintTexture::TileShift)] += _masked[row + x];
+        }
+    }
 }
 
 bool ChangeCounter::SizeMatches(const PaintTexture& texture) {
@@ -92,8 +107,79 @@ bool ChangeCounter::BlockDiffers(size_t block) const {
     return d > tolerance * n;
 }
 
+size_t ChangeCounter::BlockOfTile(uint32_t tile) const {
+    const uint32_t tileX = tile % static_cast<uint32_t>(_tilesWide),
+                   tileY = tile / static_cast<uint32_t>(_tilesWide);
+    const int shift = _steps - PaintTexture::TileShift;
+    return static_cast<size_t>(tileY >> shift) * _blocksWide + (tileX >> shift);
+}
+
+void ChangeCounter::SumTile(const uint8_t* pixels, uint32_t tile, uint32_t sum[3]) const {
+    const int x0 = static_cast<int>(tile % static_cast<uint32_t>(_tilesWide)) << PaintTexture::TileShift;
+    const int y0 = static_cast<int>(tile / static_cast<uint32_t>(_tilesWide)) << PaintTexture::TileShift;
+    const int width = std::min(PaintTexture::TileSize, _width - x0);
+    const int y1 = std::min(y0 + PaintTexture::TileSize, _height);
+    const bool whole = _tileTexels[tile] == static_cast<uint32_t>(width * (y1 - y0));
+    // Red and blue share a 32-bit lane, 16 bits each: a tile has at most 256 texels of 255, so
+    // neither half overflows. Masked-out texels are cleared by a mask word, not a branch.
+    uint32_t rb = 0, g = 0;
+    for (int y = y0; y < y1; ++y) {
+        const size_t at = static_cast<size_t>(y) * _width + x0;
+        const uint8_t* p = pixels + at * 4;
+        if (whole) {
+            for (int i = 0; i < width; ++i) {
+                uint32_t word;
+                std::memcpy(&word, p + i * 4, 4);
+                rb += word & 0x00ff00ffu;
+                g += (word >> 8) & 0xffu;
+            }
+        } else {
+            const uint8_t* masked = &_masked[at];
+            for (int i = 0; i < width; ++i) {
+                uint32_t word;
+                std::memcpy(&word, p + i * 4, 4);
+                word &= 0u - static_cast<uint32_t>(masked[i]);
+                rb += word & 0x00ff00ffu;
+                g += (word >> 8) & 0xffu;
+            }
+        }
+    }
+    // Texel bytes are r, g, b, a in memory, so r is a word's low byte.
+    static_assert(std::endian::native == std::endian::little);
+    sum[0] = rb & 0xffffu;
+    sum[1] = g;
+    sum[2] = rb >> 16;
+}
+
+ChangeCount ChangeCounter::RecountTiles(const PaintTexture& texture) {
+    const uint8_t* pixels = texture.Data();
+    std::fill(_sums.begin(), _sums.end(), 0);
+    for (uint32_t tile = 0; tile < _tileTexels.size(); ++tile) {
+        uint32_t* sum = &_tileSums[static_cast<size_t>(tile) * 3];
+        if (_tileTexels[tile] == 0) continue;
+        SumTile(pixels, tile, sum);
+        uint64_t* blockSum = &_sums[BlockOfTile(tile) * 3];
+        for (int c = 0; c < 3; ++c)
+            blockSum[c] += sum[c];
+    }
+    ChangeCount count;
+    count.counted = _counted;
+    for (size_t block = 0; block < _differs.size(); ++block) {
+        _differs[block] = BlockDiffers(block) ? 1 : 0;
+        count.differing += _differs[block];
+    }
+    return count;
+}
+
 ChangeCount ChangeCounter::Recount(const PaintTexture& texture) {
     if (!SizeMatches(texture)) return _last;
+    if (_byTile) {
+        _last = RecountTiles(texture);
+        _seenSerial = texture.Serial();
+        _seenRevision = texture.Revision();
+        ++_fullRecounts;
+        return _last;
+    }
     const uint8_t* pixels = texture.Data();
     // One pass over the masked texels, row by row, sums each block's colour and keeps what it saw;
     // a run never exceeds a block row, so its sums fit in 32 bits.
@@ -135,13 +221,52 @@ ChangeCount ChangeCounter::Update(const PaintTexture& texture) {
     if (_seenSerial != texture.Serial() || _seenRevision > texture.Revision()) return Recount(texture);
     _changes.clear();
     texture.ChangedTilesSince(_seenRevision, _changes);
+    _touchedList.clear();
+    if (_byTile)
+        UpdateTiles(texture);
+    else
+        UpdateTexels(texture);
+    for (uint32_t block : _touchedList) {
+        _touched[block] = 0;
+        uint8_t differs = BlockDiffers(block) ? 1 : 0;
+        _last.differing = _last.differing - _differs[block] + differs;
+        _differs[block] = differs;
+    }
+    _seenRevision = texture.Revision();
+    return _last;
+}
 
+void ChangeCounter::MarkTouched(size_t block) {
+    if (_touched[block]) return;
+    _touched[block] = 1;
+    _touchedList.push_back(static_cast<uint32_t>(block));
+}
+
+void ChangeCounter::UpdateTiles(const PaintTexture& texture) {
+    // Each changed tile is summed afresh; the difference from its last sums moves its block's.
+    const uint8_t* pixels = texture.Data();
+    for (uint32_t tile : _changes) {
+        if (tile >= _tileTexels.size() || _tileTexels[tile] == 0) continue;
+        uint32_t now[3];
+        SumTile(pixels, tile, now);
+        uint32_t* seen = &_tileSums[static_cast<size_t>(tile) * 3];
+        if (now[0] == seen[0] && now[1] == seen[1] && now[2] == seen[2]) continue;
+        const size_t block = BlockOfTile(tile);
+        uint64_t* sum = &_sums[block * 3];
+        for (int c = 0; c < 3; ++c) {
+            sum[c] += static_cast<uint64_t>(now[c]) - static_cast<uint64_t>(seen[c]); // wraps back
+            seen[c] = now[c];
+        }
+        MarkTouched(block);
+    }
+}
+
+void ChangeCounter::UpdateTexels(const PaintTexture& texture) {
     // Each changed texel moves its block's sums by new minus seen, and becomes seen.
     const uint8_t* pixels = texture.Data();
     uint32_t rgbMask; // alpha is not counted
     const uint8_t maskBytes[4] = {255, 255, 255, 0};
     std::memcpy(&rgbMask, maskBytes, 4);
-    _touchedList.clear();
     for (uint32_t tile : _changes) {
         const TexelRect rect = texture.TileRect(tile);
         for (int y = rect.y; y < rect.y + rect.height; ++y) {
@@ -164,21 +289,10 @@ ChangeCount ChangeCounter::Update(const PaintTexture& texture) {
                             static_cast<uint64_t>(now[c]) - static_cast<uint64_t>(seen[c]); // wraps back
                 }
                 std::memcpy(seen, now, 4);
-                if (!_touched[block]) {
-                    _touched[block] = 1;
-                    _touchedList.push_back(static_cast<uint32_t>(block));
-                }
+                MarkTouched(block);
             }
         }
     }
-    for (uint32_t block : _touchedList) {
-        _touched[block] = 0;
-        uint8_t differs = BlockDiffers(block) ? 1 : 0;
-        _last.differing = _last.differing - _differs[block] + differs;
-        _differs[block] = differs;
-    }
-    _seenRevision = texture.Revision();
-    return _last;
 }
 
 float ChangeCounter::CombinedRatio(std::span<const ChangeCounter* const> counters) {

@@ -83,6 +83,14 @@ private:
     bool SizeMatches(const PaintTexture& texture);
     /// Whether block b's (downsampled) texel differs from the reference, from its colour sums.
     bool BlockDiffers(size_t block) const;
+    /// The r, g, b sums of a tile's masked texels; with blocks at least a tile wide a tile lies in
+    /// one block.
+    void SumTile(const uint8_t* pixels, uint32_t tile, uint32_t sum[3]) const;
+    size_t BlockOfTile(uint32_t tile) const;
+    ChangeCount RecountTiles(const PaintTexture& texture);
+    void UpdateTiles(const PaintTexture& texture);
+    void UpdateTexels(const PaintTexture& texture);
+    void MarkTouched(size_t block);
 
     int _width = 0;
     int _height = 0;
@@ -95,8 +103,14 @@ private:
     std::vector<Run> _runs;
     std::vector<uint32_t> _blockTexels; // masked texels per block
     std::vector<uint8_t> _masked;       // per texel
-    // What the last count saw: the masked texels' colours, each block's r, g, b sums and whether
-    // it differs. Update adds the difference of each changed texel to its block's sums.
+    // What the last count saw: each block's r, g, b sums and whether it differs. Blocks smaller than
+    // a tile keep the masked texels' colours, and Update adds each changed texel's difference to its
+    // block's sums; blocks of a tile or more keep each tile's sums instead, and Update sums a
+    // changed tile afresh, which streams over its rows and needs no copy of the texture.
+    bool _byTile = false;
+    int _tilesWide = 0;
+    std::vector<uint32_t> _tileTexels; // masked texels per tile (by-tile counting)
+    std::vector<uint32_t> _tileSums;   // r, g, b per tile (by-tile counting)
     std::vector<uint8_t> _seen;
     std::vector<uint64_t> _sums;
     std::vector<uint8_t> _differs;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Engine;
 
@@ -28,6 +29,35 @@ CoverageMask FullMask(int width, int height) {
     for (size_t i = 0; i < mask.TexelCount(); ++i)
         mask.Set(i);
     return mask;
+}
+
+// The count worked out the plain way, block by block from the texels, against white with the
+// default tolerance: what the counter's runs, tiles and incremental sums must agree with.
+ChangeCount PlainCount(const CoverageMask& mask, const PaintTexture& texture, int steps) {
+    const int side = 1 << steps;
+    ChangeCount count;
+    for (int by = 0; by < texture.Height(); by += side) {
+        for (int bx = 0; bx < texture.Width(); bx += side) {
+            double sum[3] = {0, 0, 0};
+            int texels = 0;
+            for (int y = by; y < std::min(by + side, texture.Height()); ++y) {
+                for (int x = bx; x < std::min(bx + side, texture.Width()); ++x) {
+                    if (!mask.IsCovered(x, y)) continue;
+                    const uint8_t* p = texture.Data() + (static_cast<size_t>(y) * texture.Width() + x) * 4;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c];
+                    ++texels;
+                }
+            }
+            if (texels == 0) continue;
+            ++count.counted;
+            double worst = 0.0;
+            for (double channel : sum)
+                worst = std::max(worst, std::fabs(channel / texels - 255.0));
+            if (worst > ChangeCounter::DefaultTolerance * 255.0f) ++count.differing;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -172,17 +202,25 @@ TEST_F(PaintChangeCounter, MaskFromAnImageAndSizeMismatch) {
 // stamps, pixel writes and fills it must say exactly what a fresh full count says.
 TEST_F(PaintChangeCounter, IncrementalCountsEqualAFullRecountAfterRandomStamps) {
     Mesh mesh = MeshShapes::RoundedBox({1, 0.4f, 0.7f}, 0.1f);
-    MeshBake bake(mesh, 128, 128);
     uint32_t seed = 12345;
     auto next = [&seed](float lo, float hi) {
         seed = seed * 1664525u + 1013904223u;
         return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
     const Color colours[] = {Color::Red(), Color(0.95f, 0.95f, 0.95f, 1.0f), Color::White(), Color::Blue()};
-    for (int steps : {0, 2, 6}) {
-        SCOPED_TRACE(steps);
+    // Blocks smaller than a tile follow texels, larger ones tiles; the odd size has partial tiles
+    // and blocks on its right and bottom edges.
+    struct Case {
+        int width, height, steps;
+    };
+    for (Case c :
+         {Case{128, 128, 0}, Case{128, 128, 2}, Case{128, 128, 3}, Case{128, 128, 4}, Case{128, 128, 6},
+          Case{128, 128, 9}, Case{100, 70, 2}, Case{100, 70, 4}, Case{100, 70, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.steps << " steps");
+        MeshBake bake(mesh, c.width, c.height);
+        const int steps = c.steps;
         ChangeCounter incremental(bake.Coverage(), steps);
-        PaintTexture texture(128, 128);
+        PaintTexture texture(c.width, c.height);
         incremental.Update(texture);
         uint64_t mostDiffering = 0;
         for (int round = 0; round < 40; ++round) {
@@ -197,12 +235,13 @@ TEST_F(PaintChangeCounter, IncrementalCountsEqualAFullRecountAfterRandomStamps) 
                 brush.Paint(texture, bake);
             }
             if (round % 13 == 7)
-                texture.SetPixel(static_cast<int>(next(0, 127)), static_cast<int>(next(0, 127)),
-                                 Color::Black());
+                texture.SetPixel(static_cast<int>(next(0, static_cast<float>(c.width - 1))),
+                                 static_cast<int>(next(0, static_cast<float>(c.height - 1))), Color::Black());
             if (round == 25) texture.Reset();
             ChangeCount fast = incremental.Update(texture);
             ChangeCounter reference(bake.Coverage(), steps);
             ASSERT_EQ(fast, reference.Recount(texture)) << "round " << round;
+            ASSERT_EQ(fast, PlainCount(bake.Coverage(), texture, steps)) << "round " << round;
             mostDiffering = std::max(mostDiffering, fast.differing);
         }
         EXPECT_GT(mostDiffering, 0u);

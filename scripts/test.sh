@@ -15,12 +15,7 @@ cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-# A failed test runs once more, alone and without the leak scan, before it counts: on a two-core
-# machine LeakSanitizer's exit-time scan crashes after one render test has passed (its tracer
-# meets Mesa's renderer threads going down). The rerun still checks assertions and memory errors.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 ||
-  ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1" \
-    ctest --test-dir "$build" --output-on-failure --timeout 300 --rerun-failed
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 
 # The fuzz harnesses (clang, libFuzzer), 30 seconds each, two at a time, and the clang-checked
 # option and script number tests: about five minutes on two cores.

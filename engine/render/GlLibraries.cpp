@@ -18,3 +18,14 @@ void GlLibraries::PinLoaded() {
 }
 
 } // namespace Engine
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's exit scan also reads the dynamic thread-local blocks its __tls_get_addr hook
+// recorded. With the software rasteriser's threads going down at exit, one recorded range can be
+// garbage, and the scan then crashes after every test has passed (seen on two cores). Without the
+// hook the scan skips those blocks; the driver's libraries are pinned, so nothing they hold is
+// reported. Options given in ASAN_OPTIONS still apply on top.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+#endif

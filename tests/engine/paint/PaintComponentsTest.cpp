@@ -78,8 +78,9 @@ TEST_F(PaintComponents, TheStrokePaintsWhatItHitsOnlyWhenEverythingAllowsIt) {
     };
     int index = 0;
     for (const Case& c : cases) {
+        ++index;
         SceneObject* target =
-            MakePart(std::string("Case") + std::to_string(index), {10.0f * ++index, 0, 0}, 64);
+            MakePart(std::string("Case") + std::to_string(index), {10.0f * index, 0, 0}, 64);
         c.prepare(*target);
         painter->GetTransform().SetPosition({10.0f * index, 1, 0});
         Frame();
@@ -202,8 +203,9 @@ TEST_F(PaintComponents, TheSprayStopsAtTheFirstSurfaceItMeets) {
         EXPECT_EQ(CountColor(Pixels(target), Color::Blue()) > 0, c.partPainted) << c.name;
         ASSERT_TRUE(stroke->LastHit().has_value()) << c.name;
         EXPECT_NEAR(stroke->LastHit()->y, c.partPainted ? 0.01f : 0.51f, 1e-3f) << c.name;
-        if (auto* texture = blocker->GetComponent<PaintableTexture>())
+        if (auto* texture = blocker->GetComponent<PaintableTexture>()) {
             EXPECT_GT(CountColor(texture->Texture(), Color::Blue()), 0u) << c.name;
+        }
     }
 }
 

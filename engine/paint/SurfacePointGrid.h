@@ -60,6 +60,8 @@ public:
     }
     float Step() const { return _step; }
 
+    /// The texel indices, one per record.
+    const uint32_t* Texels() const { return _texels.data(); }
     /// The octahedral-encoded normals, one per record.
     const uint32_t* PackedNormals() const { return _normals.data(); }
     /// A packed normal decoded but not normalised: its direction (and so the sign of any dot

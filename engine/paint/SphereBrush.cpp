@@ -70,7 +70,8 @@ void SquaredDistances(const uint16_t* __restrict x, const uint16_t* __restrict y
 void Weigh(const float* __restrict distance2, const uint32_t* __restrict normals, uint32_t n,
            const FalloffShape& falloff, float weightScale, const Vector3& spray, uint32_t* __restrict out) {
     for (uint32_t i = 0; i < n; ++i)
-        out[i] = static_cast<uint32_t>(static_cast<int>(weightScale * falloff.AtSquared(distance2[i]) + 0.5f));
+        out[i] =
+            static_cast<uint32_t>(static_cast<int>(weightScale * falloff.AtSquared(distance2[i]) + 0.5f));
     if (!normals) return;
     const float s0 = spray.x, s1 = spray.y, s2 = spray.z;
     for (uint32_t i = 0; i < n; ++i) {
@@ -200,8 +201,9 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const SurfacePointGrid& points = bake.Points();
     // Painted spans mark their tiles in a byte map, read back once per stamp over the dirty
     // rectangle's tiles.
-    uint8_t* tileMark = TileMarks(static_cast<size_t>(tilesWide) *
-                                  ((texture.Height() + PaintTexture::TileSize - 1) >> PaintTexture::TileShift));
+    uint8_t* tileMark =
+        TileMarks(static_cast<size_t>(tilesWide) *
+                  ((texture.Height() + PaintTexture::TileSize - 1) >> PaintTexture::TileShift));
 
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
     // facing test runs in object space against one pulled-back direction.
@@ -231,7 +233,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
         const Vector3 origin = linear * cell.base + translation - center;
         for (uint32_t chunk = cell.begin; chunk < cell.end; chunk += Chunk) {
             const uint32_t n = std::min(cell.end - chunk, Chunk);
-            SquaredDistances(offsetsX + chunk, offsetsY + chunk, offsetsZ + chunk, n, perStep, origin, distance2);
+            SquaredDistances(offsetsX + chunk, offsetsY + chunk, offsetsZ + chunk, n, perStep, origin,
+                             distance2);
             // Inside or not is a coin toss near the rim: no branch per point.
             uint32_t inside = 0;
             for (uint32_t i = 0; i < n; ++i) {
@@ -263,7 +266,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                 const uint32_t keep = 256 - w;
                 uint32_t dst;
                 std::memcpy(&dst, rgba, 4);
-                const uint32_t rb = ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+                const uint32_t rb =
+                    ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
                 const uint32_t ga =
                     ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
                 const uint32_t out = rb | (ga << 8);

@@ -194,12 +194,11 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const FalloffShape falloff(*this);
     const float weightScale = strength * 256.0f;
 
-    const int width = texture.Width();
-    const float inverseWidth = 1.0f / static_cast<float>(width);
-    const int tilesWide = texture.TilesWide();
+    const size_t width = static_cast<size_t>(texture.Width());
+    const uint32_t tilesWide = static_cast<uint32_t>(texture.TilesWide());
     uint8_t* pixels = texture.MutableData();
     const SurfacePointGrid& points = bake.Points();
-    // Painted spans mark their tiles in a byte map, read back once per stamp over the dirty
+    // Painted texels mark their tiles in a byte map, read back once per stamp over the dirty
     // rectangle's tiles.
     uint8_t* tileMark =
         TileMarks(static_cast<size_t>(tilesWide) *
@@ -226,7 +225,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const uint16_t* offsetsY = points.OffsetsY();
     const uint16_t* offsetsZ = points.OffsetsZ();
     const uint32_t* normals = points.PackedNormals();
-    const uint32_t* texels = points.Texels();
+    const uint32_t* texels = points.TexelPositions();
     size_t painted = 0;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
     for (const StampCell& cell : cells) {
@@ -242,6 +241,11 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                 hitTexel[inside] = texels[chunk + i];
                 inside += distance2[i] <= radius2 ? 1u : 0u;
             }
+            // Fetch the texture's lines while the weights are worked out.
+            for (uint32_t k = 0; k < inside; ++k)
+                __builtin_prefetch(
+                    pixels + (static_cast<size_t>(hitTexel[k] >> 16) * width + (hitTexel[k] & 0xffffu)) * 4,
+                    1);
             if (facingTest) {
                 uint32_t k = 0;
                 for (uint32_t i = 0; i < n; ++i) {
@@ -258,9 +262,28 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                 hitWeight[kept] = hitWeight[k];
                 kept += hitWeight[k] != 0 ? 1u : 0u;
             }
+            // Bounds of the painted texels: reductions the compiler vectorises. Rows are the high
+            // halves, so the rows' bounds come from the positions' own.
+            uint32_t lowest = UINT32_MAX, highest = 0;
+            int left = INT_MAX, right = INT_MIN;
+            for (uint32_t k = 0; k < kept; ++k) {
+                const uint32_t position = hitTexel[k];
+                const int x = static_cast<int>(position & 0xffffu);
+                lowest = std::min(lowest, position);
+                highest = std::max(highest, position);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            if (kept > 0) {
+                minX = std::min(minX, left);
+                maxX = std::max(maxX, right);
+                minY = std::min(minY, static_cast<int>(lowest >> 16));
+                maxY = std::max(maxY, static_cast<int>(highest >> 16));
+            }
             for (uint32_t k = 0; k < kept; ++k) {
                 const uint32_t w = hitWeight[k];
-                uint8_t* rgba = pixels + static_cast<size_t>(hitTexel[k]) * 4;
+                const uint32_t x = hitTexel[k] & 0xffffu, y = hitTexel[k] >> 16;
+                uint8_t* rgba = pixels + (static_cast<size_t>(y) * width + x) * 4;
                 // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow,
                 // since 255 * 256 + 128 < 65536; a full weight gives the colour exactly.
                 const uint32_t keep = 256 - w;
@@ -272,34 +295,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                     ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
                 const uint32_t out = rb | (ga << 8);
                 std::memcpy(rgba, &out, 4);
-            }
-            // A cell's records are in texel order, so its painted texels come in row spans: the
-            // dirty rectangle and the tiles are taken once per span, from its first and last texel.
-            // A span may skip texels (and so a tile) between them: marking a tile too many only
-            // makes a reader look at texels that did not change.
-            for (uint32_t k = 0; k < kept;) {
-                const int first = static_cast<int>(hitTexel[k]);
-                // The row from a float reciprocal, exact after one fix-up step either way (the
-                // estimate is off by far less than a row).
-                int y = static_cast<int>(static_cast<float>(first) * inverseWidth);
-                const int x = first - y * width;
-                y += x >= width ? 1 : 0;
-                y -= x < 0 ? 1 : 0;
-                const uint32_t rowStart = static_cast<uint32_t>(y) * static_cast<uint32_t>(width);
-                const uint32_t rowEnd = rowStart + static_cast<uint32_t>(width);
-                uint32_t last = k;
-                while (last + 1 < kept && hitTexel[last + 1] < rowEnd)
-                    ++last;
-                const int x0 = first - static_cast<int>(rowStart);
-                const int x1 = static_cast<int>(hitTexel[last] - rowStart);
-                minX = std::min(minX, x0);
-                maxX = std::max(maxX, x1);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-                uint8_t* rowTiles = tileMark + static_cast<size_t>(y >> PaintTexture::TileShift) * tilesWide;
-                for (int tx = x0 >> PaintTexture::TileShift; tx <= x1 >> PaintTexture::TileShift; ++tx)
-                    rowTiles[tx] = 1;
-                k = last + 1;
+                tileMark[(y >> PaintTexture::TileShift) * tilesWide + (x >> PaintTexture::TileShift)] = 1;
             }
             painted += kept;
         }

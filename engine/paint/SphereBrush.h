@@ -28,8 +28,8 @@ struct SphereBrush {
     /// 1 up to hardness * radius, then a smoothstep down to 0 at the radius (flat at both ends, so
     /// overlapping soft stamps show no rings), 0 beyond.
     float Falloff(float distance) const;
-    /// Falloff(sqrt(distance2)) as stamps compute it: from a table over the squared distance,
-    /// within 1e-4 of the exact value.
+    /// Falloff(sqrt(distance2)) as stamps compute it, without a square root instruction or a
+    /// division: within 1e-4 of the exact value, far below the 1/256 steps of a weight.
     float FalloffSquared(float distance2) const;
 
     /// Stamps once; objectToWorld may rotate and scale non-uniformly (not project). Weights are

@@ -228,7 +228,26 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const uint32_t* texels = points.TexelPositions();
     size_t painted = 0;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-    for (const StampCell& cell : cells) {
+    // The records of a cell further on are fetched while this one is worked on: cells are short,
+    // too short for the hardware to see a stream.
+    auto fetch = [&](const StampCell& cell) {
+        constexpr uint32_t Line = 64;
+        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint16_t)) {
+            __builtin_prefetch(offsetsX + r);
+            __builtin_prefetch(offsetsY + r);
+            __builtin_prefetch(offsetsZ + r);
+        }
+        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint32_t)) {
+            __builtin_prefetch(texels + r);
+            if (facingTest) __builtin_prefetch(normals + r);
+        }
+    };
+    constexpr size_t FetchAhead = 2;
+    for (size_t c = 0; c < std::min(FetchAhead, cells.size()); ++c)
+        fetch(cells[c]);
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (c + FetchAhead < cells.size()) fetch(cells[c + FetchAhead]);
+        const StampCell& cell = cells[c];
         const Vector3 origin = linear * cell.base + translation - center;
         for (uint32_t chunk = cell.begin; chunk < cell.end; chunk += Chunk) {
             const uint32_t n = std::min(cell.end - chunk, Chunk);

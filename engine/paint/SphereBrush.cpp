@@ -242,7 +242,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
             if (facingTest) __builtin_prefetch(normals + r);
         }
     };
-    constexpr size_t FetchAhead = 2;
+    constexpr size_t FetchAhead = 4;
     for (size_t c = 0; c < std::min(FetchAhead, cells.size()); ++c)
         fetch(cells[c]);
     for (size_t c = 0; c < cells.size(); ++c) {

@@ -5,7 +5,6 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -19,7 +18,11 @@ namespace {
 // everywhere: an inverse square root from the float's bits, refined by three Newton steps to within
 // a few units in the last place. sqrt(0) is 0.
 inline float SquareRoot(float x) {
-    float y = std::bit_cast<float>(0x5f375a86u - (std::bit_cast<uint32_t>(x) >> 1));
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = 0x5f375a86u - (bits >> 1);
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
     const float half = 0.5f * x;
     y = y * (1.5f - half * y * y);
     y = y * (1.5f - half * y * y);

@@ -99,7 +99,8 @@ void StampIndexed(benchmark::State& state) {
         PaintTexture fresh(1024, 1024);
         brush.Paint(fresh, setup.bake, setup.objectToWorld);
         std::vector<uint32_t> touchedLines;
-        const uintptr_t base = reinterpret_cast<uintptr_t>(fresh.Data());
+        // Lines as they fall in the texture the timed stamps paint.
+        const uintptr_t base = reinterpret_cast<uintptr_t>(setup.texture.Data());
         for (uint32_t texel = 0; texel < fresh.TexelCount(); ++texel) {
             const uint8_t* p = fresh.Data() + static_cast<size_t>(texel) * 4;
             if (p[0] != 255 || p[1] != 255 || p[2] != 255 || p[3] != 255)

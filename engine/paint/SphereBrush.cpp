@@ -231,8 +231,18 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const uint32_t* texels = points.TexelPositions();
     size_t painted = 0;
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-    // The records of a cell further on are fetched while this one is worked on: cells are short,
-    // too short for the hardware to see a stream.
+    // Cells are too short for the hardware to see a stream: every cell's records are asked for
+    // into the second-level cache at once, and those of a cell a few further on into the first
+    // while this one is worked on.
+    for (const StampCell& cell : cells) {
+        for (uint32_t r = cell.begin; r < cell.end; r += 32) {
+            __builtin_prefetch(offsetsX + r, 0, 2);
+            __builtin_prefetch(offsetsY + r, 0, 2);
+            __builtin_prefetch(offsetsZ + r, 0, 2);
+        }
+        for (uint32_t r = cell.begin; r < cell.end; r += 16)
+            __builtin_prefetch(texels + r, 0, 2);
+    }
     auto fetch = [&](const StampCell& cell) {
         constexpr uint32_t Line = 64;
         for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint16_t)) {

@@ -33,8 +33,9 @@ struct SphereBrush {
     float FalloffSquared(float distance2) const;
 
     /// Stamps once; objectToWorld may rotate and scale non-uniformly (not project). Weights are
-    /// strength * FalloffSquared, applied in 1/256ths. Returns how many texels were blended (weight at least
-    /// 1/512) and grows the texture's dirty rectangle around them. The bake must have the texture's size.
+    /// opacity * FalloffSquared, applied in 1/256ths. Returns how many texels were blended (weight
+    /// at least 1/512) and grows the texture's dirty rectangle around them (and marks exactly the
+    /// tiles they lie in). The bake must have the texture's size.
     size_t Paint(PaintTexture& texture, const MeshBake& bake,
                  const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 

@@ -1,7 +1,8 @@
 // The cost of mesh texture painting: baking, stamping and counting. Run: build/release/PaintBench
 // Targets: bake 512 x 512 of ~2,000 triangles <= 20 ms at <= 16 bytes per covered texel; a stamp
-// of radius 5% of the object on 1024 x 1024 <= 0.1 ms and >= 50 x faster than testing every
-// texel; a recount of 1024 x 1024 with 6 downsampling steps <= 2 ms.
+// of radius 5% of the object on 1024 x 1024 <= 0.1 ms, >= 50 x faster than testing every texel
+// and within 3 x of a memcpy of the bytes it touches (StampIndexed says which); a recount of 1024 x 1024 with
+// 6 downsampling steps <= 2 ms.
 #include "engine/mesh/MeshShapes.h"
 #include "engine/paint/ChangeCounter.h"
 #include "engine/paint/MeshBake.h"
@@ -9,6 +10,7 @@
 #include "engine/paint/SphereBrush.h"
 #include "engine/services/Log.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -66,9 +68,50 @@ struct StampSetup {
     }
 };
 
+// The time of a memcpy of `bytes` from places spread over a 4 MB buffer, as a stamp's are over
+// the bake and the texture.
+double SpreadMemcpySeconds(size_t bytes) {
+    std::vector<uint8_t> from(4 << 20, 1), to(bytes + 64);
+    const int copies = 20000;
+    size_t offset = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int c = 0; c < copies; ++c) {
+        offset = (offset + 1234567) % (from.size() - bytes);
+        std::memcpy(to.data(), from.data() + offset, bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / copies;
+}
+
+// The bound a stamp is measured against: the bytes it must touch, copied by memcpy in the same run.
+// A stamp reads the point records of the grid cells it visits (SphereBrush::Reach, 14 bytes each)
+// and reads and writes the texture's 64-byte lines that hold the texels it paints; both are counted
+// per centre in the setup, outside the timed loop. The bytes it writes alone (4 per painted texel)
+// are the older, looser bound, kept as ratio_to_memcpy_written.
 void StampIndexed(benchmark::State& state) {
     Log::SetEcho(false);
     StampSetup setup;
+    double records = 0, lines = 0;
+    for (const Vector3& centre : setup.centres) {
+        SphereBrush brush{centre, setup.radius, Color::Red(), 0.5f, 0.5f};
+        records += static_cast<double>(brush.Reach(setup.bake, setup.objectToWorld).records);
+        PaintTexture fresh(1024, 1024);
+        brush.Paint(fresh, setup.bake, setup.objectToWorld);
+        std::vector<uint32_t> touchedLines;
+        // Lines as they fall in the texture the timed stamps paint.
+        const uintptr_t base = reinterpret_cast<uintptr_t>(setup.texture.Data());
+        for (uint32_t texel = 0; texel < fresh.TexelCount(); ++texel) {
+            const uint8_t* p = fresh.Data() + static_cast<size_t>(texel) * 4;
+            if (p[0] != 255 || p[1] != 255 || p[2] != 255 || p[3] != 255)
+                touchedLines.push_back(static_cast<uint32_t>((base + texel * 4u) / 64 - base / 64));
+        }
+        touchedLines.erase(std::unique(touchedLines.begin(), touchedLines.end()), touchedLines.end());
+        lines += static_cast<double>(touchedLines.size());
+    }
+    records /= static_cast<double>(setup.centres.size());
+    lines /= static_cast<double>(setup.centres.size());
+
     size_t i = 0, painted = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -79,26 +122,19 @@ void StampIndexed(benchmark::State& state) {
                           static_cast<double>(state.iterations());
     double texels = static_cast<double>(painted) / static_cast<double>(state.iterations());
 
-    // The bandwidth bound, measured in the same run: a memcpy of the bytes a stamp writes (4 per
-    // painted texel), from places spread over a 4 MB buffer as the stamps are over the texture.
-    const size_t touched = static_cast<size_t>(texels) * 4;
-    std::vector<uint8_t> from(4 << 20, 1), to(touched + 64);
-    const int copies = 20000;
-    size_t offset = 0;
-    auto copyStart = std::chrono::steady_clock::now();
-    for (int c = 0; c < copies; ++c) {
-        offset = (offset + 1234567) % (from.size() - touched);
-        std::memcpy(to.data(), from.data() + offset, touched);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    double copySeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count() / copies;
+    const size_t touched = static_cast<size_t>(records * SurfacePointGrid::BytesPerRecord + lines * 64);
+    const size_t written = static_cast<size_t>(texels) * 4;
+    const double copySeconds = SpreadMemcpySeconds(touched);
+    const double writtenSeconds = SpreadMemcpySeconds(written);
     state.counters["texels_per_stamp"] = texels;
+    state.counters["records_per_stamp"] = records;
+    state.counters["lines_per_stamp"] = lines;
     state.counters["covered"] = static_cast<double>(setup.bake.CoveredTexels());
     state.counters["touched_KB"] = static_cast<double>(touched) / 1024.0;
     state.counters["memcpy_us"] = copySeconds * 1e6;
     state.counters["ratio_to_memcpy"] = stampSeconds / copySeconds;
+    state.counters["written_KB"] = static_cast<double>(written) / 1024.0;
+    state.counters["ratio_to_memcpy_written"] = stampSeconds / writtenSeconds;
 }
 BENCHMARK(StampIndexed)->Unit(benchmark::kMicrosecond);
 

@@ -306,7 +306,7 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
               [](const auto& a, const auto& b) { return a.texel < b.texel; });
     samples.insert(samples.end(), rimSamples.begin(), rimSamples.end());
 
-    _points = SurfacePointGrid(samples);
+    _points = SurfacePointGrid(samples, static_cast<uint32_t>(width));
 }
 
 } // namespace Engine

@@ -28,12 +28,23 @@ struct SphereBrush {
     /// 1 up to hardness * radius, then a smoothstep down to 0 at the radius (flat at both ends, so
     /// overlapping soft stamps show no rings), 0 beyond.
     float Falloff(float distance) const;
+    /// Falloff(sqrt(distance2)) as stamps compute it, without a square root instruction or a
+    /// division: within 1e-4 of the exact value, far below the 1/256 steps of a weight.
+    float FalloffSquared(float distance2) const;
 
     /// Stamps once; objectToWorld may rotate and scale non-uniformly (not project). Weights are
-    /// applied in 1/256ths. Returns how many texels were blended (weight at least 1/512) and grows
-    /// the texture's dirty rectangle around them. The bake must have the texture's size.
+    /// opacity * FalloffSquared, applied in 1/256ths. Returns how many texels were blended (weight
+    /// at least 1/512) and grows the texture's dirty rectangle around them (and marks exactly the
+    /// tiles they lie in). The bake must have the texture's size.
     size_t Paint(PaintTexture& texture, const MeshBake& bake,
                  const Matrix4& objectToWorld = Matrix4(1.0f)) const;
+
+    /// What a stamp reads of the bake: the grid cells it visits and their point records.
+    struct Footprint {
+        size_t cells = 0;
+        size_t records = 0;
+    };
+    Footprint Reach(const MeshBake& bake, const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 };
 
 } // namespace Engine

@@ -44,7 +44,8 @@ Vector3 DecodeNormal(uint32_t packed) {
 
 } // namespace
 
-SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples) {
+SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, uint32_t width)
+    : _width(std::clamp<uint32_t>(width, 1, 1u << 16)) {
     if (samples.empty()) return;
     for (const SurfaceSample& s : samples)
         _bounds.Encapsulate(s.point);
@@ -109,7 +110,7 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples) {
         _y[r] = ToUnorm16(local.y);
         _z[r] = ToUnorm16(local.z);
         _normals[r] = EncodeNormal(samples[i].normal);
-        _texels[r] = samples[i].texel;
+        _texels[r] = (samples[i].texel % _width) | (samples[i].texel / _width) << 16;
     }
 }
 

@@ -4,7 +4,8 @@
 //
 // A record is 14 bytes: the point as three 16-bit offsets inside its cell (the cell is at most a
 // few texels wide, so the error is far below a texel), the normal octahedral-encoded in 2 x 16 bits
-// (under 0.01 degrees off) and the texel index. Records are stored cell by cell.
+// (under 0.01 degrees off) and the texel's column and row (16 bits each, so a brush bounds what it
+// paints without dividing by the width). Records are stored cell by cell.
 #include "engine/math/Vector.h"
 #include "engine/mesh/MeshBounds.h"
 
@@ -27,11 +28,15 @@ public:
     static constexpr size_t BytesPerRecord = 3 * sizeof(uint16_t) + 2 * sizeof(uint32_t);
 
     SurfacePointGrid() = default;
-    explicit SurfacePointGrid(const std::vector<SurfaceSample>& samples);
+    /// width is the texture's, which splits texel indices into columns and rows (at most 65536 of
+    /// each); the default keeps any index whole.
+    explicit SurfacePointGrid(const std::vector<SurfaceSample>& samples, uint32_t width = 1u << 16);
 
     size_t Size() const { return _texels.size(); }
     bool IsEmpty() const { return _texels.empty(); }
-    uint32_t Texel(size_t record) const { return _texels[record]; }
+    uint32_t Texel(size_t record) const {
+        return (_texels[record] >> 16) * _width + (_texels[record] & 0xffffu);
+    }
     Vector3 Normal(size_t record) const;
     /// Finds the record's cell by bisection; ForEach and ForEachInBox decode points for free.
     Vector3 Point(size_t record) const;
@@ -60,6 +65,8 @@ public:
     }
     float Step() const { return _step; }
 
+    /// The texels, one per record: column | row << 16.
+    const uint32_t* TexelPositions() const { return _texels.data(); }
     /// The octahedral-encoded normals, one per record.
     const uint32_t* PackedNormals() const { return _normals.data(); }
     /// A packed normal decoded but not normalised: its direction (and so the sign of any dot
@@ -97,7 +104,8 @@ private:
     std::vector<uint32_t> _cellStart; // cell c holds records [_cellStart[c], _cellStart[c + 1])
     std::vector<uint16_t> _x, _y, _z;
     std::vector<uint32_t> _normals;
-    std::vector<uint32_t> _texels;
+    std::vector<uint32_t> _texels; // column | row << 16
+    uint32_t _width = 1u << 16;
 };
 
 template <class Visit>

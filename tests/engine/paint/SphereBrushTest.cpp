@@ -180,8 +180,9 @@ TEST_F(PaintSphereBrush, WithASprayDirectionOnlyTexelsFacingItTakePaint) {
         brush.sprayDirection = c.spray;
         brush.Paint(texture, bake, c.objectToWorld);
         EXPECT_GT(expected.inside.size(), 50u);
-        if (c.reachesTheBack)
+        if (c.reachesTheBack) {
             EXPECT_LT(expected.inside.size() + expected.onRim.size() + 50, within.inside.size());
+        }
         ExpectPainted(ChangedTexels(texture), expected);
     }
 }

@@ -117,12 +117,6 @@ void UiRenderer::Destroy() {
     _atlasTextures.clear();
 }
 
-void UiRenderer::Draw(const Scene& scene, const Letterbox& letterbox, TextureCache& textures,
-                      RenderStats& stats) {
-    Build(scene, letterbox, textures, stats);
-    Flush(letterbox, stats);
-}
-
 void UiRenderer::Build(const Scene& scene, const Letterbox& letterbox, TextureCache& textures,
                        RenderStats& stats) {
     std::vector<Canvas*> canvases = scene.FindAll<Canvas>();

@@ -40,8 +40,6 @@ public:
     bool Initialize();
     void Destroy();
 
-    /// Build then Flush: into the letterbox's viewport, which must be the current one.
-    void Draw(const Scene& scene, const Letterbox& letterbox, TextureCache& textures, RenderStats& stats);
     /// Lays out the frame's screen layer and builds its triangles (uploading sprites and glyph
     /// atlases it needs), without drawing.
     void Build(const Scene& scene, const Letterbox& letterbox, TextureCache& textures, RenderStats& stats);

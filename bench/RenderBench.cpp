@@ -411,7 +411,9 @@ void main() { fragColor = texture(uTexture, vUv); }
 )";
 
 void FillRate(benchmark::State& state, Fill fill) {
-    constexpr int Width = 1080, Height = 1920, Passes = 8;
+    constexpr int Width = 1080, Height = 1920;
+    // The rasteriser keeps only the last of clears with no drawing between them: one a frame.
+    const int Passes = fill == Fill::Clear ? 1 : 8;
     Log::SetEcho(false);
     GlContext context;
     Framebuffer target;
@@ -487,7 +489,8 @@ BENCHMARK_CAPTURE(FillRate, flat_depth, Fill::FlatDepth)->Apply(FillRun);
 BENCHMARK_CAPTURE(FillRate, flat_blend, Fill::FlatBlend)->Apply(FillRun);
 BENCHMARK_CAPTURE(FillRate, screen_shader, Fill::ScreenShader)->Apply(FillRun);
 BENCHMARK_CAPTURE(FillRate, screen_shader_blend, Fill::ScreenShaderBlend)->Apply(FillRun);
-BENCHMARK_CAPTURE(FillRate, lit, Fill::Lit)->Apply(FillRun);
+// Light worked out per pixel, as the 3D layer did before it moved to the vertices.
+BENCHMARK_CAPTURE(FillRate, lit_per_pixel, Fill::Lit)->Apply(FillRun);
 BENCHMARK_CAPTURE(FillRate, stretch_linear, Fill::StretchLinear)->Apply(FillRun);
 BENCHMARK_CAPTURE(FillRate, stretch_nearest, Fill::StretchNearest)->Apply(FillRun);
 

@@ -21,8 +21,8 @@ namespace Engine {
 namespace {
 
 // The light is worked out per vertex and interpolated: the surfaces are diffuse only (no
-// highlight to lose between vertices) and the software rasteriser's cost is per pixel, where a
-// normalise and a dot product per pixel more than doubled what the 3D layer took.
+// highlight to lose between vertices), and on the software rasteriser the painting stage's 3D
+// layer took about 2.4 times as long with the light worked out per pixel.
 const char* LitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;

@@ -22,8 +22,11 @@
 #include "engine/data/SceneCatalog.h"
 #include "engine/paint/PaintableTexture.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/render/Framebuffer.h"
+#include "engine/render/GlContext.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/Trace.h"
 #include "engine/services/Log.h"
@@ -345,6 +348,151 @@ BENCHMARK_CAPTURE(PaintingFrame, scene_only, Layers::SceneOnly)->Apply(Sweeps);
 BENCHMARK_CAPTURE(PaintingFrame, screen_layer_only, Layers::ScreenOnly)->Apply(Sweeps);
 // Clearing the target and the letterbox only: the floor under every frame.
 BENCHMARK_CAPTURE(PaintingFrame, clear_only, Layers::Neither)->Apply(Sweeps);
+
+// FillRate/*: what one pass over every pixel of a 1080 x 1920 target costs the rasteriser, by the
+// kind of fragment work (the price list behind the painting frame's figures). Each iteration
+// draws Passes full-screen triangles and waits; the time is per pass.
+enum class Fill {
+    Clear,
+    Flat,
+    FlatDepth,
+    FlatBlend,
+    ScreenShader,
+    ScreenShaderBlend,
+    Lit,
+    StretchLinear,
+    StretchNearest
+};
+
+const char* FillVertex = R"(#version 300 es
+out vec2 vUv;
+out vec3 vNormal;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    vNormal = vec3(corner, 1.0);
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* FlatFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+const char* ScreenFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform bool uCoverage;
+out vec4 fragColor;
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    fragColor = uCoverage ? vec4(uColor.rgb, uColor.a * texel.r) : uColor * texel;
+}
+)";
+const char* LitFillFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    float facing = max(dot(normalize(vNormal), vec3(0.3, 0.8, 0.5)), 0.0);
+    fragColor = vec4(uColor.rgb * (vec3(0.38) + vec3(0.75) * facing), uColor.a);
+}
+)";
+const char* StretchFillFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
+void FillRate(benchmark::State& state, Fill fill) {
+    constexpr int Width = 1080, Height = 1920;
+    // The rasteriser keeps only the last of clears with no drawing between them: one a frame.
+    const int Passes = fill == Fill::Clear ? 1 : 8;
+    Log::SetEcho(false);
+    GlContext context;
+    Framebuffer target;
+    if (!context.Create() || !target.Create(Width, Height)) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const char* fragment = fill == Fill::Lit ? LitFillFragment
+                           : fill == Fill::Flat || fill == Fill::FlatDepth || fill == Fill::FlatBlend
+                               ? FlatFragment
+                           : fill == Fill::StretchLinear || fill == Fill::StretchNearest ? StretchFillFragment
+                                                                                         : ScreenFragment;
+    ShaderProgram program;
+    if (!program.Build("fill", FillVertex, fragment)) {
+        state.SkipWithError("the shader does not build");
+        return;
+    }
+    GLuint array = 0, texture = 0;
+    glGenVertexArrays(1, &array);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    bool stretch = fill == Fill::StretchLinear || fill == Fill::StretchNearest;
+    int tw = stretch ? Width / 2 : 1, th = stretch ? Height / 2 : 1;
+    std::vector<uint8_t> texels(static_cast<size_t>(tw) * th * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint8_t>(stretch ? (i * 7) & 255 : 255);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    GLint filter = fill == Fill::StretchLinear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target.Target().framebuffer);
+    glViewport(0, 0, Width, Height);
+    program.Use();
+    glUniform4f(program.Uniform("uColor"), 0.4f, 0.6f, 0.8f, 0.5f);
+    glUniform1i(program.Uniform("uTexture"), 0);
+    glBindVertexArray(array);
+    bool blend = fill == Fill::FlatBlend || fill == Fill::ScreenShaderBlend;
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (fill == Fill::Lit || fill == Fill::FlatDepth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glFinish();
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < Passes; ++i) {
+            if (fill == Fill::Clear)
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            else
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glFinish();
+        state.SetIterationTime(Since(start) / Passes);
+    }
+    glDeleteTextures(1, &texture);
+    glDeleteVertexArrays(1, &array);
+    MachineCounters(state);
+}
+void FillRun(benchmark::internal::Benchmark* run) {
+    run->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(FillRate, clear, Fill::Clear)->Apply(FillRun);
+BENCHMARK_CAPTURE(FillRate, flat, Fill::Flat)->Apply(FillRun);
+BENCHMARK_CAPTURE(FillRate, flat_depth, Fill::FlatDepth)->Apply(FillRun);
+BENCHMARK_CAPTURE(FillRate, flat_blend, Fill::FlatBlend)->Apply(FillRun);
+BENCHMARK_CAPTURE(FillRate, screen_shader, Fill::ScreenShader)->Apply(FillRun);
+BENCHMARK_CAPTURE(FillRate, screen_shader_blend, Fill::ScreenShaderBlend)->Apply(FillRun);
+// Light worked out per pixel, as the 3D layer did before it moved to the vertices.
+BENCHMARK_CAPTURE(FillRate, lit_per_pixel, Fill::Lit)->Apply(FillRun);
+BENCHMARK_CAPTURE(FillRate, stretch_linear, Fill::StretchLinear)->Apply(FillRun);
+BENCHMARK_CAPTURE(FillRate, stretch_nearest, Fill::StretchNearest)->Apply(FillRun);
 
 } // namespace
 

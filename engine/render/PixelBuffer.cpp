@@ -47,6 +47,13 @@ void PixelBuffer::Set(int x, int y, std::array<uint8_t, 4> rgba) {
     std::memcpy(&_pixels[(static_cast<size_t>(y) * _width + x) * 4], rgba.data(), 4);
 }
 
+bool PixelBuffer::IsOpaque() const {
+    if (_pixels.empty()) return false;
+    for (size_t i = 3; i < _pixels.size(); i += 4)
+        if (_pixels[i] != 255) return false;
+    return true;
+}
+
 bool PixelBuffer::WritePng(const std::string& path) const {
     if (IsEmpty()) {
         Log::Error("PixelBuffer: cannot write an empty picture to " + path);

@@ -27,6 +27,8 @@ public:
     std::array<uint8_t, 4> At(int x, int y) const;
     Color ColorAt(int x, int y) const;
     void Set(int x, int y, std::array<uint8_t, 4> rgba);
+    /// Every pixel has alpha 255 (an empty buffer is not opaque).
+    bool IsOpaque() const;
 
     /// Writes the top row first, so the file looks as the screen did. Failures are logged.
     bool WritePng(const std::string& path) const;

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/render/Framebuffer.h"
+#include "engine/render/PixelRects.h"
 #include "engine/render/SceneLighting.h"
 
 #include "engine/camera/Camera.h"
@@ -24,13 +25,15 @@ namespace Engine {
 
 namespace {
 
-// One triangle over the viewport, sampling the scene drawn at a reduced scale.
-const char* StretchVertex = R"(#version 300 es
+// Rectangles given in the viewport's pixels: the scene drawn at a reduced scale stretched over
+// them, or the depth buffer marked nearest under them. At z = -1 they lie on the near plane.
+const char* RectVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+uniform vec2 uViewport;
 out vec2 vUv;
 void main() {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = corner;
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aPosition / uViewport;
+    gl_Position = vec4(vUv * 2.0 - 1.0, -1.0, 1.0);
 }
 )";
 const char* StretchFragment = R"(#version 300 es
@@ -40,6 +43,15 @@ uniform sampler2D uScene;
 out vec4 fragColor;
 void main() { fragColor = texture(uScene, vUv); }
 )";
+const char* MaskFragment = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0); }
+)";
+
+// A scaled scene's texel next to a hidden one is still read by the filter for the pixels beside
+// the cover; the hidden texels keep this far (in texels) inside it.
+constexpr float ScaledMaskMargin = 2.0f;
 
 void ClearTo(const Color& color) {
     glClearColor(color.r, color.g, color.b, color.a);
@@ -72,6 +84,25 @@ bool Renderer::Initialize() {
         Shutdown();
         return false;
     }
+    _stretch = std::make_unique<ShaderProgram>();
+    _mask = std::make_unique<ShaderProgram>();
+    if (_stretch->Build("scene stretch", RectVertex, StretchFragment) &&
+        _mask->Build("depth mask", RectVertex, MaskFragment)) {
+        _stretchViewport = _stretch->Uniform("uViewport");
+        _stretchTexture = _stretch->Uniform("uScene");
+        _maskViewport = _mask->Uniform("uViewport");
+        glGenVertexArrays(1, &_rectArray);
+        glGenBuffers(1, &_rectBuffer);
+        glBindVertexArray(_rectArray);
+        glBindBuffer(GL_ARRAY_BUFFER, _rectBuffer);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vector2), nullptr);
+        glBindVertexArray(0);
+    } else {
+        // Said why already: the 3D layer is drawn at full size and shades every pixel.
+        _stretch.reset();
+        _mask.reset();
+    }
     const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info(std::string("Renderer: ") + version + " on " + (device ? device : "an unknown device"));
     _ready = true;
@@ -85,8 +116,10 @@ void Renderer::Shutdown() {
         _ui->Destroy();
         _sceneBuffer.reset();
         _stretch.reset();
-        if (_stretchArray) glDeleteVertexArrays(1, &_stretchArray);
-        _stretchArray = 0;
+        _mask.reset();
+        if (_rectArray) glDeleteVertexArrays(1, &_rectArray);
+        if (_rectBuffer) glDeleteBuffers(1, &_rectBuffer);
+        _rectArray = _rectBuffer = 0;
         _textures->Clear();
         _meshes->Clear();
     }
@@ -105,8 +138,12 @@ void Renderer::Render(const RenderTarget& target) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, target.width, target.height);
-    ClearTo(_settings.barColor);
+    bool barsShow = letterbox.X() > 0 || letterbox.Y() > 0 || letterbox.Width() < target.width ||
+                    letterbox.Height() < target.height;
+    if (barsShow || letterbox.IsEmpty()) {
+        glViewport(0, 0, target.width, target.height);
+        ClearTo(_settings.barColor);
+    }
     if (letterbox.IsEmpty()) return;
     glViewport(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
     glEnable(GL_SCISSOR_TEST);
@@ -119,23 +156,35 @@ void Renderer::Render(const RenderTarget& target) {
             lighting && lighting->IsEnabled())
             lighting->ApplyTo(settings);
     }
-    ClearTo(settings.background);
+    const Scene* scene = runtime ? &runtime->ActiveScene() : nullptr;
+    // The screen layer is laid out first and drawn last: its opaque rectangles say where the 3D
+    // layer cannot show.
+    static const std::vector<Rect> NoCovers;
+    bool drawUi = scene && _settings.drawUi;
+    if (drawUi) _ui->Build(*scene, letterbox, *_textures, _stats);
+    const std::vector<Rect>& covers = drawUi ? _ui->Covers() : NoCovers;
 
-    if (runtime) {
-        const Scene& scene = runtime->ActiveScene();
-        if (_settings.drawScene) {
-            if (Camera* camera = Camera::Main()) {
-                float aspect = static_cast<float>(letterbox.Width()) / static_cast<float>(letterbox.Height());
-                if (!DrawSceneScaled(scene, *camera, aspect, letterbox, target, settings))
-                    _scene->Draw(scene, *camera, aspect, settings, *_meshes, *_textures, _stats);
-                _warnedNoCamera = false;
-            } else if (!_warnedNoCamera) {
-                _warnedNoCamera = true;
-                Log::Warning("Renderer: the scene has no enabled camera; only the screen layer is drawn.");
-            }
+    Camera* camera = nullptr;
+    if (scene && _settings.drawScene) {
+        camera = Camera::Main();
+        if (camera) {
+            _warnedNoCamera = false;
+        } else if (!_warnedNoCamera) {
+            _warnedNoCamera = true;
+            Log::Warning("Renderer: the scene has no enabled camera; only the screen layer is drawn.");
         }
-        if (_settings.drawUi) _ui->Draw(scene, letterbox, *_textures, _stats);
     }
+    float aspect = static_cast<float>(letterbox.Width()) / static_cast<float>(letterbox.Height());
+    if (camera && PrepareScaledScene(letterbox)) {
+        DrawSceneScaled(*scene, *camera, aspect, letterbox, target, settings, covers);
+    } else {
+        ClearTo(settings.background);
+        if (camera) {
+            MaskDepth(PixelRects::Inner(covers, Vector2(1.0f), 0.0f), letterbox.Width(), letterbox.Height());
+            _scene->Draw(*scene, *camera, aspect, settings, *_meshes, *_textures, _stats);
+        }
+    }
+    if (drawUi) _ui->Flush(letterbox, _stats);
     glDisable(GL_SCISSOR_TEST);
     _textures->EndFrame();
     _meshes->EndFrame();
@@ -148,57 +197,83 @@ void Renderer::Render(const RenderTarget& target) {
     }
 }
 
-bool Renderer::DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect,
-                               const Letterbox& letterbox, const RenderTarget& target,
-                               const RenderSettings& settings) {
+bool Renderer::PrepareScaledScene(const Letterbox& letterbox) {
     float scale = _settings.sceneScale;
-    if (!(scale < 1.0f)) return false; // 1, above or not a number: full resolution
+    if (!(scale < 1.0f) || !_stretch) return false; // 1, above or not a number: full resolution
     scale = std::max(scale, 0.25f);
     int width = std::max(1, static_cast<int>(std::lround(letterbox.Width() * scale)));
     int height = std::max(1, static_cast<int>(std::lround(letterbox.Height() * scale)));
     if (!_sceneBuffer) _sceneBuffer = std::make_unique<Framebuffer>();
-    if (_sceneBuffer->Width() != width || _sceneBuffer->Height() != height) {
-        if (!_sceneBuffer->Create(width, height, true)) {
-            _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
-            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-            return false;
-        }
-    }
-    if (!_stretch) {
-        _stretch = std::make_unique<ShaderProgram>();
-        if (!_stretch->Build("scene stretch", StretchVertex, StretchFragment)) {
-            _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
-            _stretch.reset();
-            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-            return false;
-        }
-        _stretchTexture = _stretch->Uniform("uScene");
-        glGenVertexArrays(1, &_stretchArray);
-    }
+    if (_sceneBuffer->Width() == width && _sceneBuffer->Height() == height) return true;
+    if (_sceneBuffer->Create(width, height, true)) return true;
+    _settings.sceneScale = 1.0f; // said why already; draw at full size from now on
+    _sceneBuffer.reset();
+    return false;
+}
+
+void Renderer::DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect,
+                               const Letterbox& letterbox, const RenderTarget& target,
+                               const RenderSettings& settings, const std::vector<Rect>& covers) {
+    int width = _sceneBuffer->Width(), height = _sceneBuffer->Height();
+    Vector2 scale(static_cast<float>(width) / static_cast<float>(letterbox.Width()),
+                  static_cast<float>(height) / static_cast<float>(letterbox.Height()));
     glBindFramebuffer(GL_FRAMEBUFFER, _sceneBuffer->Target().framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     ClearTo(settings.background);
+    MaskDepth(PixelRects::Inner(covers, scale, ScaledMaskMargin), width, height);
     _scene->Draw(scene, camera, aspect, settings, *_meshes, *_textures, _stats);
 
-    // Stretched over the letterbox by one filtered triangle: a draw runs on the rasteriser's
-    // threads, where a framebuffer blit may not.
+    // Stretched by filtered rectangles over what the covers leave of the letterbox: a draw runs on
+    // the rasteriser's threads, where a framebuffer blit may not, and every pixel of the letterbox
+    // is then written once (by the stretch or by a cover), so it needs no clear.
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
     glEnable(GL_SCISSOR_TEST);
     glScissor(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    _stretch->Use();
-    glUniform1i(_stretchTexture, 0);
+    Rect screen(Vector2(0.0f),
+                Vector2(static_cast<float>(letterbox.Width()), static_cast<float>(letterbox.Height())));
+    std::vector<Rect> shown = PixelRects::Subtract(screen, PixelRects::Inner(covers, Vector2(1.0f), 0.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _sceneBuffer->ColorTexture());
-    glBindVertexArray(_stretchArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
+    DrawRects(shown, letterbox.Width(), letterbox.Height(), true);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return true;
+}
+
+void Renderer::MaskDepth(const std::vector<Rect>& rects, int viewportWidth, int viewportHeight) {
+    if (rects.empty() || !_mask) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawRects(rects, viewportWidth, viewportHeight, false);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::DrawRects(const std::vector<Rect>& rects, int viewportWidth, int viewportHeight,
+                         bool stretch) {
+    if (rects.empty()) return;
+    _rectVertices.clear();
+    PixelRects::AppendTriangles(_rectVertices, rects);
+    if (stretch) {
+        glDisable(GL_DEPTH_TEST);
+        _stretch->Use();
+        glUniform2f(_stretchViewport, static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));
+        glUniform1i(_stretchTexture, 0);
+    } else {
+        _mask->Use();
+        glUniform2f(_maskViewport, static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_rectArray);
+    glBindBuffer(GL_ARRAY_BUFFER, _rectBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_rectVertices.size() * sizeof(Vector2)),
+                 _rectVertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_rectVertices.size()));
+    glBindVertexArray(0);
 }
 
 void Renderer::Finish() const {

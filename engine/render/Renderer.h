@@ -7,8 +7,10 @@
 #include "engine/render/Letterbox.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/ui/Rect.h"
 
 #include <memory>
+#include <vector>
 
 namespace Engine {
 
@@ -50,10 +52,19 @@ public:
     const GpuMeshCache& Meshes() const { return *_meshes; }
 
 private:
-    /// The 3D layer through _sceneBuffer when the settings scale it down; false when they do not
-    /// (or it cannot), and the caller draws it directly.
-    bool DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect, const Letterbox& letterbox,
-                         const RenderTarget& target, const RenderSettings& settings);
+    /// Makes _sceneBuffer and the programs for a scaled 3D layer; false when the settings do not
+    /// scale it (or it cannot be, and it is drawn at full size from now on).
+    bool PrepareScaledScene(const Letterbox& letterbox);
+    /// The 3D layer into _sceneBuffer, then stretched over the part of the letterbox that the
+    /// screen layer's opaque rectangles (covers) leave, which it need not clear either.
+    void DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect, const Letterbox& letterbox,
+                         const RenderTarget& target, const RenderSettings& settings,
+                         const std::vector<Rect>& covers);
+    /// Marks rectangles of the current viewport (its pixels, y up) nearest in the depth buffer, so
+    /// the 3D layer shades nothing there; the colour stays as it is.
+    void MaskDepth(const std::vector<Rect>& rects, int viewportWidth, int viewportHeight);
+    /// Triangles of viewport pixel rectangles through one of the rectangle programs.
+    void DrawRects(const std::vector<Rect>& rects, int viewportWidth, int viewportHeight, bool stretch);
 
     RenderSettings _settings;
     RenderStats _stats;
@@ -63,8 +74,13 @@ private:
     std::unique_ptr<UiRenderer> _ui;
     std::unique_ptr<Framebuffer> _sceneBuffer; // the 3D layer at a reduced scale
     std::unique_ptr<ShaderProgram> _stretch;   // draws it over the letterbox
+    std::unique_ptr<ShaderProgram> _mask;      // depth only, where the screen layer hides the scene
+    int _stretchViewport = -1;
     int _stretchTexture = -1;
-    unsigned _stretchArray = 0;
+    int _maskViewport = -1;
+    unsigned _rectArray = 0;
+    unsigned _rectBuffer = 0;
+    std::vector<Vector2> _rectVertices;
     bool _ready = false;
     bool _hasGpuObjects = false;
     bool _warnedNoCamera = false;

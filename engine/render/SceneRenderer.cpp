@@ -20,52 +20,49 @@ namespace Engine {
 
 namespace {
 
+// The light is worked out per vertex and interpolated: the surfaces are diffuse only (no
+// highlight to lose between vertices), and on the software rasteriser the painting stage's 3D
+// layer took about 2.4 times as long with the light worked out per pixel.
 const char* LitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModelViewProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 vLit;
 out vec2 vUv;
 void main() {
-    vNormal = uNormalMatrix * aNormal;
+    float facing = max(dot(normalize(uNormalMatrix * aNormal), uToLight), 0.0);
+    vLit = vec4(uColor.rgb * (uAmbient + uLightColor * facing), uColor.a);
     vUv = aUv;
     gl_Position = uModelViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
+// highp: a phone's mediump cannot address every texel of a large painted texture.
 const char* LitFragment = R"(#version 300 es
 precision highp float;
-in vec3 vNormal;
+in vec4 vLit;
 in vec2 vUv;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
-    vec4 albedo = uColor * texture(uTexture, vUv);
-    float facing = max(dot(normalize(vNormal), uToLight), 0.0);
-    fragColor = vec4(albedo.rgb * (uAmbient + uLightColor * facing), albedo.a);
+    fragColor = vLit * texture(uTexture, vUv);
 }
 )";
 
 // The same light without a texture read: for untextured surfaces (most of a room), where the
 // white texture would multiply by one.
 const char* UntexturedFragment = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+precision mediump float;
+in vec4 vLit;
 out vec4 fragColor;
 void main() {
-    float facing = max(dot(normalize(vNormal), uToLight), 0.0);
-    fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * facing), uColor.a);
+    fragColor = vLit;
 }
 )";
 

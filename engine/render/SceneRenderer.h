@@ -1,7 +1,7 @@
 #pragma once
 // Draws the 3D part of a frame through one camera: every active, enabled MeshRenderer that has a
-// MeshFilter, lit by one directional light plus ambient (opaque ones first, then the translucent
-// ones far to near), then the particles of every active, enabled ParticleSystem as quads facing
+// MeshFilter, lit per vertex by one directional light plus ambient (opaque ones near to far, then the
+// translucent ones far to near), then the particles of every active, enabled ParticleSystem as quads facing
 // the camera. Needs a current GL context, for its destruction too.
 #include "engine/math/Vector.h"
 #include "engine/render/RenderSettings.h"

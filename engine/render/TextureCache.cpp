@@ -85,6 +85,7 @@ const GpuTexture* TextureCache::File(const std::string& contentPath, RenderStats
     entry.texture.id = NewTexture(GL_LINEAR_MIPMAP_LINEAR);
     entry.texture.width = picture.Width();
     entry.texture.height = picture.Height();
+    entry.texture.opaque = picture.IsOpaque();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.Width(), picture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  picture.Data());

@@ -17,6 +17,8 @@ struct GpuTexture {
     unsigned id = 0;
     int width = 0;
     int height = 0;
+    /// Every texel has alpha 1, so what it is drawn on cannot show through.
+    bool opaque = false;
 };
 
 class TextureCache {

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace Engine {
 
@@ -34,18 +36,33 @@ void main() {
 }
 )";
 
-// Coverage textures (glyph atlases) hold alpha in their one channel.
-const char* UiFragmentSource = R"(#version 300 es
+// Three fragment shaders rather than one with a switch: a plain rectangle reads no texture, and
+// the software rasteriser pays for every instruction of every pixel.
+const char* UiFlatFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+const char* UiTexturedFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform bool uCoverage;
 out vec4 fragColor;
-void main() {
-    vec4 texel = texture(uTexture, vUv);
-    fragColor = uCoverage ? vec4(vColor.rgb, vColor.a * texel.r) : vColor * texel;
-}
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+// Coverage textures (glyph atlases) hold alpha in their one channel.
+const char* UiCoverageFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r); }
 )";
 
 const Rect FullUv({0.0f, 0.0f}, {1.0f, 1.0f});
@@ -60,11 +77,17 @@ UiRenderer::~UiRenderer() {
     Destroy();
 }
 
+bool UiRenderer::Program::Build(const char* name, const char* fragment) {
+    if (!program.Build(name, UiVertexSource, fragment)) return false;
+    viewport = program.Uniform("uViewport");
+    texture = program.Uniform("uTexture");
+    return true;
+}
+
 bool UiRenderer::Initialize() {
-    if (!_program.Build("ui", UiVertexSource, UiFragmentSource)) return false;
-    _uViewport = _program.Uniform("uViewport");
-    _uTexture = _program.Uniform("uTexture");
-    _uCoverage = _program.Uniform("uCoverage");
+    if (!_flat.Build("ui flat", UiFlatFragment) || !_textured.Build("ui textured", UiTexturedFragment) ||
+        !_coverage.Build("ui coverage", UiCoverageFragment))
+        return false;
     glGenVertexArrays(1, &_array);
     glGenBuffers(1, &_buffer);
     glBindVertexArray(_array);
@@ -83,7 +106,9 @@ bool UiRenderer::Initialize() {
 }
 
 void UiRenderer::Destroy() {
-    _program.Destroy();
+    _flat.program.Destroy();
+    _textured.program.Destroy();
+    _coverage.program.Destroy();
     if (_array) glDeleteVertexArrays(1, &_array);
     if (_buffer) glDeleteBuffers(1, &_buffer);
     _array = _buffer = 0;
@@ -92,21 +117,21 @@ void UiRenderer::Destroy() {
     _atlasTextures.clear();
 }
 
-void UiRenderer::Draw(const Scene& scene, const Letterbox& letterbox, TextureCache& textures,
-                      RenderStats& stats) {
+void UiRenderer::Build(const Scene& scene, const Letterbox& letterbox, TextureCache& textures,
+                       RenderStats& stats) {
     std::vector<Canvas*> canvases = scene.FindAll<Canvas>();
     std::erase_if(canvases, [](const Canvas* canvas) { return !canvas->IsActiveAndEnabled(); });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     _vertices.clear();
-    _batches.clear();
+    _pieces.clear();
     Vector2 screen(static_cast<float>(letterbox.Width()), static_cast<float>(letterbox.Height()));
     for (Canvas* canvas : canvases) {
         // The letterbox is the device screen the canvas lays itself out on.
         if (canvas->ScreenSize() != screen) canvas->SetScreenSize(screen);
         DrawObject(canvas->GetSceneObject(), true, canvas->ScaleFactor(), 1.0f, textures, stats);
     }
-    Flush(letterbox, stats);
+    MakeBatches();
 }
 
 void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale, float groupAlpha,
@@ -125,11 +150,13 @@ void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale,
         if (!component->IsEnabled()) continue;
         _scratch.clear();
         if (auto* image = ComponentCast::To<Image>(component.get())) {
-            unsigned texture = BuildImage(*image, rect, scale, textures, stats);
-            if (texture) Emit(texture, Mode::Color, outline, scale, image->color.a, groupAlpha);
+            bool opaqueTexture = false;
+            unsigned texture = BuildImage(*image, rect, scale, textures, stats, opaqueTexture);
+            Mode mode = texture == textures.White() ? Mode::Flat : Mode::Color;
+            if (texture) Emit(texture, mode, opaqueTexture, outline, scale, image->color.a, groupAlpha);
         } else if (auto* text = ComponentCast::To<Text>(component.get())) {
             unsigned texture = BuildText(*text, rect, scale);
-            if (texture) Emit(texture, Mode::Coverage, outline, scale, text->color.a, groupAlpha);
+            if (texture) Emit(texture, Mode::Coverage, false, outline, scale, text->color.a, groupAlpha);
         }
     }
     for (const auto& child : object.Children())
@@ -137,7 +164,7 @@ void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale,
 }
 
 unsigned UiRenderer::BuildImage(const Image& image, const Rect& rect, float scale, TextureCache& textures,
-                                RenderStats& stats) {
+                                RenderStats& stats, bool& opaqueTexture) {
     if (rect.IsEmpty()) return 0;
     Rect device = Scaled(rect, scale);
     const Sprite* sprite = image.sprite.Get();
@@ -145,8 +172,10 @@ unsigned UiRenderer::BuildImage(const Image& image, const Rect& rect, float scal
         sprite && !sprite->texture.empty() ? textures.File(sprite->texture, stats) : nullptr;
     if (!texture) {
         UiGeometry::AddFilled(_scratch, device, FullUv, image.color, image.fillMethod, image.FillAmount());
+        opaqueTexture = true;
         return textures.White();
     }
+    opaqueTexture = texture->opaque;
     if (sprite->HasBorder() && image.fillMethod == Image::FillMethod::None) {
         Vector2 pixels =
             sprite->pixelSize.x > 0.0f && sprite->pixelSize.y > 0.0f
@@ -179,8 +208,8 @@ unsigned UiRenderer::BuildText(const Text& text, const Rect& rect, float scale) 
     return AtlasTexture(atlasSize);
 }
 
-void UiRenderer::Emit(unsigned texture, Mode mode, const Outline* outline, float scale, float graphicAlpha,
-                      float groupAlpha) {
+void UiRenderer::Emit(unsigned texture, Mode mode, bool opaqueTexture, const Outline* outline, float scale,
+                      float graphicAlpha, float groupAlpha) {
     // Alpha 0 (its outline's too, which takes the graphic's alpha) leaves every pixel as it was,
     // yet would cost a blended pass over its rectangle: invisible touch areas cover the screen.
     if (_scratch.empty() || !(graphicAlpha > 0.0f)) return;
@@ -190,14 +219,13 @@ void UiRenderer::Emit(unsigned texture, Mode mode, const Outline* outline, float
         graphicAlpha *= groupAlpha;
     }
     auto append = [&](Vector2 offset, const Color* color) {
-        if (_batches.empty() || _batches.back().texture != texture || _batches.back().mode != mode)
-            _batches.push_back(Batch{texture, mode, _vertices.size(), 0});
+        size_t first = _vertices.size();
         for (UiVertex vertex : _scratch) {
             vertex.position += offset;
             if (color) vertex.color = *color;
             _vertices.push_back(vertex);
         }
-        _batches.back().count += _scratch.size();
+        AddPiece(texture, mode, opaqueTexture, first);
     };
     if (outline) {
         Color color = outline->effectColor;
@@ -208,6 +236,63 @@ void UiRenderer::Emit(unsigned texture, Mode mode, const Outline* outline, float
             append(offset, &color);
     }
     append(Vector2(0.0f), nullptr);
+}
+
+void UiRenderer::AddPiece(unsigned texture, Mode mode, bool opaqueTexture, size_t first) {
+    Piece piece{texture, mode, first, _vertices.size() - first};
+    Vector2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    bool opaque = mode != Mode::Coverage && opaqueTexture;
+    double area = 0.0;
+    for (size_t i = first; i < _vertices.size(); ++i) {
+        const UiVertex& vertex = _vertices[i];
+        low = glm::min(low, vertex.position);
+        high = glm::max(high, vertex.position);
+        // Alpha 1 exactly: the blend then gives the source colour and alpha, bit for bit.
+        if (!(vertex.color.a >= 1.0f)) opaque = false;
+    }
+    for (size_t i = first; i + 2 < _vertices.size(); i += 3) {
+        Vector2 a = _vertices[i].position, b = _vertices[i + 1].position, c = _vertices[i + 2].position;
+        area += 0.5 * std::fabs(static_cast<double>((b - a).x) * (c - a).y -
+                                static_cast<double>((b - a).y) * (c - a).x);
+    }
+    piece.bounds = Rect(low, high - low);
+    piece.opaque = opaque;
+    // Triangles inside their bounds (as every graphic's are) that add up to its area, without
+    // overlapping (the generators never overlap), fill it: a plain or nine-sliced rectangle.
+    double boundsArea = static_cast<double>(piece.bounds.size.x) * piece.bounds.size.y;
+    piece.fills = opaque && !piece.bounds.IsEmpty() && std::fabs(area - boundsArea) <= 1e-4 * boundsArea;
+    _pieces.push_back(piece);
+}
+
+void UiRenderer::MakeBatches() {
+    _batches.clear();
+    _drawn.clear();
+    _covers.clear();
+    // Back to front: a piece wholly inside a filling piece drawn after it never shows.
+    std::vector<bool> hidden(_pieces.size(), false);
+    for (size_t i = _pieces.size(); i-- > 0;) {
+        const Piece& piece = _pieces[i];
+        Vector2 low = piece.bounds.min, high = piece.bounds.Max();
+        for (const Rect& cover : _covers) {
+            Vector2 coverHigh = cover.Max();
+            if (low.x >= cover.min.x && low.y >= cover.min.y && high.x <= coverHigh.x &&
+                high.y <= coverHigh.y) {
+                hidden[i] = true;
+                break;
+            }
+        }
+        if (!hidden[i] && piece.fills) _covers.push_back(piece.bounds);
+    }
+    for (size_t i = 0; i < _pieces.size(); ++i) {
+        if (hidden[i]) continue;
+        const Piece& piece = _pieces[i];
+        if (_batches.empty() || _batches.back().texture != piece.texture ||
+            _batches.back().mode != piece.mode || _batches.back().opaque != piece.opaque)
+            _batches.push_back(Batch{piece.texture, piece.mode, piece.opaque, _drawn.size(), 0});
+        _drawn.insert(_drawn.end(), _vertices.begin() + static_cast<std::ptrdiff_t>(piece.first),
+                      _vertices.begin() + static_cast<std::ptrdiff_t>(piece.first + piece.count));
+        _batches.back().count += piece.count;
+    }
 }
 
 unsigned UiRenderer::AtlasTexture(int pixelSize) {
@@ -230,28 +315,43 @@ unsigned UiRenderer::AtlasTexture(int pixelSize) {
 }
 
 void UiRenderer::Flush(const Letterbox& letterbox, RenderStats& stats) {
-    if (_vertices.empty()) return;
+    if (_drawn.empty()) return;
     auto start = std::chrono::steady_clock::now();
-    _program.Use();
-    glUniform2f(_uViewport, static_cast<float>(letterbox.Width()), static_cast<float>(letterbox.Height()));
-    glUniform1i(_uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(_array);
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(UiVertex)),
-                 _vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_drawn.size() * sizeof(UiVertex)), _drawn.data(),
+                 GL_STREAM_DRAW);
+    const Program* current = nullptr;
+    int blending = -1;
     for (const Batch& batch : _batches) {
-        glBindTexture(GL_TEXTURE_2D, batch.texture);
-        glUniform1i(_uCoverage, batch.mode == Mode::Coverage ? 1 : 0);
+        const Program& program = batch.mode == Mode::Flat    ? _flat
+                                 : batch.mode == Mode::Color ? _textured
+                                                             : _coverage;
+        if (current != &program) {
+            current = &program;
+            program.program.Use();
+            glUniform2f(program.viewport, static_cast<float>(letterbox.Width()),
+                        static_cast<float>(letterbox.Height()));
+            if (program.texture >= 0) glUniform1i(program.texture, 0);
+        }
+        // An opaque batch's blend would give its own colour and alpha: writing them is cheaper.
+        if (blending != (batch.opaque ? 0 : 1)) {
+            blending = batch.opaque ? 0 : 1;
+            if (batch.opaque)
+                glDisable(GL_BLEND);
+            else
+                glEnable(GL_BLEND);
+        }
+        if (batch.mode != Mode::Flat) glBindTexture(GL_TEXTURE_2D, batch.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    stats.uiTriangles += static_cast<int>(_vertices.size() / 3);
+    stats.uiTriangles += static_cast<int>(_drawn.size() / 3);
     stats.uiBatches += static_cast<int>(_batches.size());
     stats.drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

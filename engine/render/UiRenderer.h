@@ -5,8 +5,12 @@
 // parent. Images draw their sprite (nine-sliced when it has a border and no fill) or a plain
 // rectangle, filled as their fill method says; texts draw in DejaVu Sans; an enabled Outline draws
 // its graphic in the outline colour, offset each way by its distance, beneath it. A graphic of
-// alpha 0 (an invisible touch area) is not drawn at all. Needs a current GL context, for its
-// destruction too.
+// alpha 0 (an invisible touch area) is not drawn at all. Every pixel the software rasteriser blends
+// costs, so what is drawn is trimmed without changing the picture: a graphic that a later opaque
+// rectangle wholly covers is left out, opaque graphics are written without blending, and plain
+// rectangles use a shader that reads no texture. The opaque rectangles are also offered to the
+// caller (Covers), so the 3D layer need not shade what they hide. Needs a current GL context, for
+// its destruction too.
 #include "engine/render/Letterbox.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProgram.h"
@@ -36,40 +40,68 @@ public:
     bool Initialize();
     void Destroy();
 
-    /// Into the letterbox's viewport, which must be the current one.
-    void Draw(const Scene& scene, const Letterbox& letterbox, TextureCache& textures, RenderStats& stats);
+    /// Lays out the frame's screen layer and builds its triangles (uploading sprites and glyph
+    /// atlases it needs), without drawing.
+    void Build(const Scene& scene, const Letterbox& letterbox, TextureCache& textures, RenderStats& stats);
+    /// Draws what Build made into the current viewport (the letterbox's).
+    void Flush(const Letterbox& letterbox, RenderStats& stats);
+    /// After Build: the rectangles (letterbox pixels, y up) that opaque graphics of the screen
+    /// layer fill completely, so nothing drawn before the screen layer shows there.
+    const std::vector<Rect>& Covers() const { return _covers; }
 
 private:
-    enum class Mode { Color, Coverage };
-    struct Batch {
+    // Flat: an untextured colour; Color: colour times a texture; Coverage: a glyph atlas's alpha.
+    enum class Mode { Flat, Color, Coverage };
+    // The triangles of one graphic (or one outline copy), in drawing order.
+    struct Piece {
         unsigned texture = 0;
-        Mode mode = Mode::Color;
+        Mode mode = Mode::Flat;
         size_t first = 0;
         size_t count = 0;
+        Rect bounds;
+        bool opaque = false; // writes its colour over what is below: blending changes nothing
+        bool fills = false;  // opaque and fills every pixel of bounds
+    };
+    struct Batch {
+        unsigned texture = 0;
+        Mode mode = Mode::Flat;
+        bool opaque = false;
+        size_t first = 0;
+        size_t count = 0;
+    };
+    struct Program {
+        ShaderProgram program;
+        int viewport = -1;
+        int texture = -1;
+        bool Build(const char* name, const char* fragment);
     };
 
     void DrawObject(SceneObject& object, bool isCanvasRoot, float scale, float groupAlpha,
                     TextureCache& textures, RenderStats& stats);
     /// Build a graphic's triangles into _scratch (device pixels) and return its texture; 0: nothing to draw.
     unsigned BuildImage(const Image& image, const Rect& rect, float scale, TextureCache& textures,
-                        RenderStats& stats);
+                        RenderStats& stats, bool& opaqueTexture);
     unsigned BuildText(const Text& text, const Rect& rect, float scale);
     /// Moves _scratch to the frame's vertices, the outline's copies first.
     /// Appends the scratch quads; groupAlpha is what the canvas groups above multiply in.
-    void Emit(unsigned texture, Mode mode, const Outline* outline, float scale, float graphicAlpha,
-              float groupAlpha);
+    void Emit(unsigned texture, Mode mode, bool opaqueTexture, const Outline* outline, float scale,
+              float graphicAlpha, float groupAlpha);
+    void AddPiece(unsigned texture, Mode mode, bool opaqueTexture, size_t first);
+    /// Leaves out the pieces a later filling piece covers and groups the rest into batches.
+    void MakeBatches();
     unsigned AtlasTexture(int pixelSize);
-    void Flush(const Letterbox& letterbox, RenderStats& stats);
 
-    ShaderProgram _program;
-    int _uViewport = -1;
-    int _uTexture = -1;
-    int _uCoverage = -1;
+    Program _flat;
+    Program _textured;
+    Program _coverage;
     unsigned _array = 0;
     unsigned _buffer = 0;
-    std::vector<UiVertex> _vertices;
+    std::vector<UiVertex> _vertices; // every piece's, as built
+    std::vector<UiVertex> _drawn;    // the pieces left after culling, batch by batch
     std::vector<UiVertex> _scratch;
+    std::vector<Piece> _pieces;
     std::vector<Batch> _batches;
+    std::vector<Rect> _covers;
     std::map<int, unsigned> _atlasTextures; // by pixel size
     Font* _font = nullptr;
     bool _fontTried = false;

@@ -239,7 +239,11 @@ void UiRenderer::Emit(unsigned texture, Mode mode, bool opaqueTexture, const Out
 }
 
 void UiRenderer::AddPiece(unsigned texture, Mode mode, bool opaqueTexture, size_t first) {
-    Piece piece{texture, mode, first, _vertices.size() - first};
+    Piece piece;
+    piece.texture = texture;
+    piece.mode = mode;
+    piece.first = first;
+    piece.count = _vertices.size() - first;
     Vector2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
     bool opaque = mode != Mode::Coverage && opaqueTexture;
     double area = 0.0;

@@ -102,10 +102,13 @@ TEST_F(RenderFrameCost, AGraphicWhollyUnderALaterOpaqueRectangleIsLeftOutAndTheP
         const RenderStats& stats = platform->GetRenderer().Stats();
         int topTriangles = c.fill == Image::FillMethod::None ? 2 : stats.uiTriangles - 2;
         EXPECT_EQ(stats.uiTriangles, c.hides ? topTriangles : topTriangles + 2);
-        if (c.hides) EXPECT_TRUE(Near(ReferencePixel(pixels, {200, 200}), Bytes(Red)));
+        if (c.hides) {
+            EXPECT_TRUE(Near(ReferencePixel(pixels, {200, 200}), Bytes(Red)));
+        }
         // What showed of the blue square before still shows.
-        if (c.name == std::string("not over all of it"))
+        if (c.name == std::string("not over all of it")) {
             EXPECT_TRUE(Near(ReferencePixel(pixels, {110, 200}), Bytes(Blue)));
+        }
         Object::Destroy(canvas);
         Draw();
     }

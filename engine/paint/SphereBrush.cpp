@@ -215,8 +215,9 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const std::vector<StampCell>& cells = CellsInReach(points, linear, inverse, translation, center, radius);
 
     // Per cell, a point's world offset from the centre is an affine function of its quantised
-    // coordinates: a vectorised pass measures a chunk of a cell's points, a branch-free pass keeps
-    // those inside, a vectorised pass weighs them, and only those with a weight are blended.
+    // coordinates: a vectorised pass measures a chunk of a cell's points and a branch-free pass keeps
+    // those inside; then a vectorised pass weighs a batch of them, and only those with a weight are
+    // blended.
     const glm::mat3 perStep = linear * points.Step();
     constexpr uint32_t Chunk = 256;
     alignas(16) float distance2[Chunk];
@@ -255,6 +256,57 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
             if (facingTest) __builtin_prefetch(normals + r);
         }
     };
+    // Points inside the sphere gather across cells (a cell holds a handful), so weighing and
+    // blending run over long batches rather than a cell's few points at a time.
+    uint32_t pending = 0;
+    auto flush = [&] {
+        Weigh(hitDistance2, facingTest ? hitNormal : nullptr, pending, falloff, weightScale, localSpray,
+              hitWeight);
+        // Weights that round to nothing and surface facing away paint nothing.
+        uint32_t kept = 0;
+        for (uint32_t k = 0; k < pending; ++k) {
+            hitTexel[kept] = hitTexel[k];
+            hitWeight[kept] = hitWeight[k];
+            kept += hitWeight[k] != 0 ? 1u : 0u;
+        }
+        pending = 0;
+        // Bounds of the painted texels: reductions the compiler vectorises. Rows are the high
+        // halves, so the rows' bounds come from the positions' own.
+        uint32_t lowest = UINT32_MAX, highest = 0;
+        int left = INT_MAX, right = INT_MIN;
+        for (uint32_t k = 0; k < kept; ++k) {
+            const uint32_t position = hitTexel[k];
+            const int x = static_cast<int>(position & 0xffffu);
+            lowest = std::min(lowest, position);
+            highest = std::max(highest, position);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (kept > 0) {
+            minX = std::min(minX, left);
+            maxX = std::max(maxX, right);
+            minY = std::min(minY, static_cast<int>(lowest >> 16));
+            maxY = std::max(maxY, static_cast<int>(highest >> 16));
+        }
+        for (uint32_t k = 0; k < kept; ++k) {
+            const uint32_t w = hitWeight[k];
+            const uint32_t x = hitTexel[k] & 0xffffu, y = hitTexel[k] >> 16;
+            uint8_t* rgba = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow,
+            // since 255 * 256 + 128 < 65536; a full weight gives the colour exactly.
+            const uint32_t keep = 256 - w;
+            uint32_t dst;
+            std::memcpy(&dst, rgba, 4);
+            const uint32_t rb =
+                ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+            const uint32_t ga =
+                ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+            const uint32_t out = rb | (ga << 8);
+            std::memcpy(rgba, &out, 4);
+            tileMark[(y >> PaintTexture::TileShift) * tilesWide + (x >> PaintTexture::TileShift)] = 1;
+        }
+        painted += kept;
+    };
     constexpr size_t FetchAhead = 4;
     for (size_t c = 0; c < std::min(FetchAhead, cells.size()); ++c)
         fetch(cells[c]);
@@ -264,74 +316,32 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
         const Vector3 origin = linear * cell.base + translation - center;
         for (uint32_t chunk = cell.begin; chunk < cell.end; chunk += Chunk) {
             const uint32_t n = std::min(cell.end - chunk, Chunk);
+            if (pending + n > Chunk) flush();
             SquaredDistances(offsetsX + chunk, offsetsY + chunk, offsetsZ + chunk, n, perStep, origin,
                              distance2);
             // Inside or not is a coin toss near the rim: no branch per point.
-            uint32_t inside = 0;
+            uint32_t inside = pending;
             for (uint32_t i = 0; i < n; ++i) {
                 hitDistance2[inside] = distance2[i];
                 hitTexel[inside] = texels[chunk + i];
                 inside += distance2[i] <= radius2 ? 1u : 0u;
             }
-            // Fetch the texture's lines while the weights are worked out.
-            for (uint32_t k = 0; k < inside; ++k)
-                __builtin_prefetch(
-                    pixels + (static_cast<size_t>(hitTexel[k] >> 16) * width + (hitTexel[k] & 0xffffu)) * 4,
-                    1);
             if (facingTest) {
-                uint32_t k = 0;
+                uint32_t k = pending;
                 for (uint32_t i = 0; i < n; ++i) {
                     hitNormal[k] = normals[chunk + i];
                     k += distance2[i] <= radius2 ? 1u : 0u;
                 }
             }
-            Weigh(hitDistance2, facingTest ? hitNormal : nullptr, inside, falloff, weightScale, localSpray,
-                  hitWeight);
-            // Weights that round to nothing and surface facing away paint nothing.
-            uint32_t kept = 0;
-            for (uint32_t k = 0; k < inside; ++k) {
-                hitTexel[kept] = hitTexel[k];
-                hitWeight[kept] = hitWeight[k];
-                kept += hitWeight[k] != 0 ? 1u : 0u;
-            }
-            // Bounds of the painted texels: reductions the compiler vectorises. Rows are the high
-            // halves, so the rows' bounds come from the positions' own.
-            uint32_t lowest = UINT32_MAX, highest = 0;
-            int left = INT_MAX, right = INT_MIN;
-            for (uint32_t k = 0; k < kept; ++k) {
-                const uint32_t position = hitTexel[k];
-                const int x = static_cast<int>(position & 0xffffu);
-                lowest = std::min(lowest, position);
-                highest = std::max(highest, position);
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-            if (kept > 0) {
-                minX = std::min(minX, left);
-                maxX = std::max(maxX, right);
-                minY = std::min(minY, static_cast<int>(lowest >> 16));
-                maxY = std::max(maxY, static_cast<int>(highest >> 16));
-            }
-            for (uint32_t k = 0; k < kept; ++k) {
-                const uint32_t w = hitWeight[k];
-                const uint32_t x = hitTexel[k] & 0xffffu, y = hitTexel[k] >> 16;
-                uint8_t* rgba = pixels + (static_cast<size_t>(y) * width + x) * 4;
-                // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow,
-                // since 255 * 256 + 128 < 65536; a full weight gives the colour exactly.
-                const uint32_t keep = 256 - w;
-                uint32_t dst;
-                std::memcpy(&dst, rgba, 4);
-                const uint32_t rb =
-                    ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-                const uint32_t ga =
-                    ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-                const uint32_t out = rb | (ga << 8);
-                std::memcpy(rgba, &out, 4);
-                tileMark[(y >> PaintTexture::TileShift) * tilesWide + (x >> PaintTexture::TileShift)] = 1;
-            }
-            painted += kept;
+            // Fetch the texture's lines while the rest of the batch is gathered and weighed.
+            for (uint32_t k = pending; k < inside; ++k)
+                __builtin_prefetch(
+                    pixels + (static_cast<size_t>(hitTexel[k] >> 16) * width + (hitTexel[k] & 0xffffu)) * 4,
+                    1);
+            pending = inside;
         }
     }
+    if (pending > 0) flush();
     if (painted == 0) return 0;
     // The tiles it paints, for readers that follow changes tile by tile (change counters).
     static thread_local std::vector<uint32_t> tiles;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,7 +142,26 @@ BENCHMARK(HundredLevelsMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The app's autoplay: a trace that streams (here to no file, as without --trace) and keeps
 // nothing; Arg 1 keeps every entry in memory, as the trace did before, for comparison. The slope
-// is the growth per 100 levels from level 10 to level 1000.
+// is the growth per 100 levels from level 10 to level 1000, fitted by least squares to a sample
+// every 10 levels: two readings alone swing by a megabyte or more with the allocator's state.
+// heap_slope is the same fit to the bytes malloc has handed out and not had back (the game's own
+// holdings); resident memory above that is what the allocator keeps.
+double SlopePer100(const std::vector<std::pair<double, double>>& samples) {
+    double meanX = 0.0, meanY = 0.0;
+    for (const auto& [x, y] : samples) {
+        meanX += x;
+        meanY += y;
+    }
+    meanX /= static_cast<double>(samples.size());
+    meanY /= static_cast<double>(samples.size());
+    double covariance = 0.0, variance = 0.0;
+    for (const auto& [x, y] : samples) {
+        covariance += (x - meanX) * (y - meanY);
+        variance += (x - meanX) * (x - meanX);
+    }
+    return variance > 0.0 ? covariance / variance * 100.0 : 0.0;
+}
+
 void ThousandLevelsSlope(benchmark::State& state) {
     const bool keep = state.range(0) != 0;
     for (auto _ : state) {
@@ -150,16 +170,22 @@ void ThousandLevelsSlope(benchmark::State& state) {
         trace.SetKeepEntries(keep);
         Autoplay::AutoPlayer player(game.runtime, 1.0 / 30.0);
         long atTen = 0, atHundred = 0;
+        std::vector<std::pair<double, double>> resident, heap;
         for (int level = 1; level <= 1000; ++level) {
             player.PlayLevel();
             if (level == 10) atTen = ResidentKilobytes("VmRSS:");
             if (level == 100) atHundred = ResidentKilobytes("VmRSS:");
+            if (level >= 10 && level % 10 == 0) {
+                resident.emplace_back(level, static_cast<double>(ResidentKilobytes("VmRSS:")) / 1024.0);
+                heap.emplace_back(level, static_cast<double>(mallinfo2().uordblks) / 1048576.0);
+            }
         }
         long atThousand = ResidentKilobytes("VmRSS:");
         state.counters["rss_level10_MB"] = static_cast<double>(atTen) / 1024.0;
         state.counters["rss_level100_MB"] = static_cast<double>(atHundred) / 1024.0;
         state.counters["rss_level1000_MB"] = static_cast<double>(atThousand) / 1024.0;
-        state.counters["slope_MB_per_100_levels"] = static_cast<double>(atThousand - atTen) / 1024.0 / 9.9;
+        state.counters["slope_MB_per_100_levels"] = SlopePer100(resident);
+        state.counters["heap_slope_MB_per_100_levels"] = SlopePer100(heap);
         state.counters["trace_entries"] = static_cast<double>(trace.Entries().size());
     }
 }

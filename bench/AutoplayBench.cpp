@@ -1,6 +1,7 @@
 // Whole chair levels played headless by the bot: game time per frame, time per level, the
 // resident memory over 100 levels in a row, and its slope over 1000 levels as the app plays them.
 #include "Autoplay/AutoPlayer.h"
+#include "FrameQuantiles.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
@@ -99,15 +100,7 @@ void PlayOneLevel(benchmark::State& state) {
     state.counters["per_frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_MB"] = static_cast<double>(ResidentKilobytes("VmHWM:")) / 1024.0;
-    if (!frameSeconds.empty()) {
-        std::sort(frameSeconds.begin(), frameSeconds.end());
-        auto at = [&](double q) {
-            return frameSeconds[static_cast<size_t>(q * (frameSeconds.size() - 1))] * 1e6;
-        };
-        state.counters["frame_median_us"] = at(0.5);
-        state.counters["frame_p99_us"] = at(0.99);
-        state.counters["frame_max_us"] = frameSeconds.back() * 1e6;
-    }
+    ReportFrameQuantiles(state, std::move(frameSeconds), "frame");
     game.runtime.SceneLoaded.Unsubscribe(loads);
 }
 BENCHMARK(PlayOneLevel)->Unit(benchmark::kMillisecond)->Iterations(12);

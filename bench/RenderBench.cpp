@@ -14,6 +14,7 @@
 // The rasteriser uses a thread per core unless LP_NUM_THREADS says otherwise; a phone-like budget:
 //   LP_NUM_THREADS=2 build/release/RenderBench --benchmark_filter=PaintingFrame --benchmark_repetitions=5
 // Run: build/release/RenderBench (the counters threads and lp_threads say what a run had)
+#include "FrameQuantiles.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -47,6 +48,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -313,15 +315,7 @@ void PaintingFrame(benchmark::State& state, Layers layers, float sceneScale = 1.
 
     double frames = static_cast<double>(state.iterations());
     state.counters["logic_ms"] = logic / frames * 1e3;
-    if (!logicFrames.empty()) {
-        std::sort(logicFrames.begin(), logicFrames.end());
-        auto at = [&](double q) {
-            return logicFrames[static_cast<size_t>(q * (logicFrames.size() - 1))] * 1e6;
-        };
-        state.counters["logic_median_us"] = at(0.5);
-        state.counters["logic_p99_us"] = at(0.99);
-        state.counters["logic_max_us"] = logicFrames.back() * 1e6;
-    }
+    ReportFrameQuantiles(state, std::move(logicFrames), "logic");
     state.counters["upload_ms"] = upload / frames * 1e3;
     state.counters["issue_ms"] = issue / frames * 1e3;
     state.counters["finish_ms"] = finish / frames * 1e3;

@@ -23,21 +23,32 @@
 
 namespace GameTests {
 
-class ShippedGameTest : public GameTest {
+// The asset store reads the shipped content/ instead of a test folder.
+class ShippedContentTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
         content.reset();
         Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
         Engine::Assets::Clear();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        Engine::Assets::Clear();
+    }
+};
+
+class ShippedGameTest : public ShippedContentTest {
+protected:
+    void SetUp() override {
+        ShippedContentTest::SetUp();
         ResetLevelState();
         ASSERT_TRUE(catalog.Load());
         catalog.Attach(*runtime);
     }
     void TearDown() override {
-        GameTest::TearDown();
+        ShippedContentTest::TearDown();
         ResetLevelState();
-        Engine::Assets::Clear();
     }
     static void ResetLevelState() {
         LevelManager::Instance = nullptr;

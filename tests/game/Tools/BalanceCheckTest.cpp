@@ -1,6 +1,6 @@
 // The balance check: its play-out of small shops, and the shipped content passing it.
 #include "Tools/BalanceCheck.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/Assets.h"
 #include "engine/services/Log.h"
@@ -66,19 +66,7 @@ TEST(BalanceCheckPlays, AChairWithFewerThanFiveBuyableGroupsHasNoWinningSet) {
 
 namespace {
 
-class ShippedBalance : public GameTests::GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        content.reset();
-        Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Engine::Assets::Clear();
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        Engine::Assets::Clear();
-    }
-};
+using ShippedBalance = GameTests::ShippedContentTest;
 
 } // namespace
 

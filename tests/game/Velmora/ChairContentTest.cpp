@@ -6,7 +6,7 @@
 #include "Velmora/Presenter/Detail.h"
 #include "Velmora/Presenter/DetailPart.h"
 #include "Velmora/Presenter/DetailsGroup.h"
-#include "support/GameFixture.h"
+#include "support/ShippedGameFixture.h"
 
 #include "engine/data/Assets.h"
 #include "engine/physics/BoxCollider.h"
@@ -32,18 +32,8 @@ using Movement = Velmora::Presenter::Detail::AppearanceMovementType;
 
 namespace {
 
-class ChairContent : public GameTests::GameTest {
+class ChairContent : public GameTests::ShippedContentTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        content.reset();
-        Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
-        Engine::Assets::Clear();
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        Engine::Assets::Clear();
-    }
     std::vector<BuildingUnit*> CloneEveryChair() {
         auto* config = ConfigDataSO<BuildingUnitConfigData>::Instance();
         std::vector<BuildingUnit*> chairs;

@@ -170,7 +170,8 @@ void ThousandLevelsSlope(benchmark::State& state) {
             if (level == 100) atHundred = ResidentKilobytes("VmRSS:");
             if (level >= 10 && level % 10 == 0) {
                 resident.emplace_back(level, static_cast<double>(ResidentKilobytes("VmRSS:")) / 1024.0);
-                heap.emplace_back(level, static_cast<double>(mallinfo2().uordblks) / 1048576.0);
+                const auto held = mallinfo2(); // blocks in the heap plus blocks mapped on their own
+                heap.emplace_back(level, static_cast<double>(held.uordblks + held.hblkhd) / 1048576.0);
             }
         }
         long atThousand = ResidentKilobytes("VmRSS:");

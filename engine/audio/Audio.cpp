@@ -30,6 +30,7 @@ AudioState& State() {
 std::shared_ptr<const SoundClip> Ask(const std::string& name, bool loop) {
     AudioState& state = State();
     SoundReport report{name, loop, Audio::Muted()};
+    if (state.played.size() >= Audio::MaxReports) state.played.erase(state.played.begin());
     state.played.push_back(report);
     if (state.listener) state.listener(report);
     auto found = state.sounds.find(name);

@@ -5,6 +5,7 @@
 // means on) mutes everything: muted sounds are reported as such and not played. Main thread only.
 #include "engine/audio/SoundClip.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,7 +49,10 @@ public:
 
     /// Told of every sound asked for (the trace).
     static void SetListener(std::function<void(const SoundReport&)> listener);
-    /// Every sound asked for since the last Clear, oldest first.
+    static constexpr size_t MaxReports = 1000;
+
+    /// The sounds asked for since the last Clear, oldest first (at most MaxReports: older ones are
+    /// dropped, so a long session holds a bounded record).
     static const std::vector<SoundReport>& Played();
     /// Forgets the reports and the running loops (not the sounds).
     static void Clear();

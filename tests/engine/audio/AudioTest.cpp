@@ -70,6 +70,17 @@ TEST_F(AudioTest, PlayedSoundsAreReportedAndHandedToTheBackend) {
     EXPECT_EQ(Audio::Played().size(), 2u);
 }
 
+TEST_F(AudioTest, TheRecordOfPlayedSoundsKeepsOnlyTheLatest) {
+    Audio::SetBackend(nullptr); // only the record matters here
+    Audio::Play("first");
+    for (size_t i = 0; i < Audio::MaxReports; ++i)
+        Audio::Play("ping");
+    Audio::Play("last");
+    ASSERT_EQ(Audio::Played().size(), Audio::MaxReports);
+    EXPECT_EQ(Audio::Played().front().name, "ping"); // "first" and the oldest "ping" are dropped
+    EXPECT_EQ(Audio::Played().back().name, "last");
+}
+
 TEST_F(AudioTest, ALoopStartsOnceAndStopsItsOwnVoice) {
     Audio::StartLoop("hiss");
     Audio::StartLoop("hiss"); // already running: nothing new

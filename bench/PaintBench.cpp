@@ -92,10 +92,12 @@ double SpreadMemcpySeconds(size_t bytes) {
 void StampIndexed(benchmark::State& state) {
     Log::SetEcho(false);
     StampSetup setup;
-    double records = 0, lines = 0;
+    double records = 0, lines = 0, read = 0;
     for (const Vector3& centre : setup.centres) {
         SphereBrush brush{centre, setup.radius, Color::Red(), 0.5f, 0.5f};
-        records += static_cast<double>(brush.Reach(setup.bake, setup.objectToWorld).records);
+        const SphereBrush::Footprint reach = brush.Reach(setup.bake, setup.objectToWorld);
+        records += static_cast<double>(reach.records);
+        read += static_cast<double>(reach.bytes);
         PaintTexture fresh(1024, 1024);
         brush.Paint(fresh, setup.bake, setup.objectToWorld);
         std::vector<uint32_t> touchedLines;
@@ -111,6 +113,7 @@ void StampIndexed(benchmark::State& state) {
     }
     records /= static_cast<double>(setup.centres.size());
     lines /= static_cast<double>(setup.centres.size());
+    read /= static_cast<double>(setup.centres.size());
 
     size_t i = 0, painted = 0;
     auto start = std::chrono::steady_clock::now();
@@ -122,7 +125,7 @@ void StampIndexed(benchmark::State& state) {
                           static_cast<double>(state.iterations());
     double texels = static_cast<double>(painted) / static_cast<double>(state.iterations());
 
-    const size_t touched = static_cast<size_t>(records * SurfacePointGrid::BytesPerRecord + lines * 64);
+    const size_t touched = static_cast<size_t>(read + lines * 64);
     const size_t written = static_cast<size_t>(texels) * 4;
     const double copySeconds = SpreadMemcpySeconds(touched);
     const double writtenSeconds = SpreadMemcpySeconds(written);

@@ -17,7 +17,7 @@ namespace {
 // A square root without a square root instruction or a division, so that weighing vectorises
 // everywhere: an inverse square root from the float's bits, refined by three Newton steps to within
 // a few units in the last place. sqrt(0) is 0.
-inline float SquareRoot(float x) {
+inline __attribute__((always_inline)) float SquareRoot(float x) {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     bits = 0x5f375a86u - (bits >> 1);
@@ -41,7 +41,7 @@ struct FalloffShape {
         const float soft = brush.radius - inner;
         toUnit = soft > 0.0f ? 1.0f / soft : 0.0f;
     }
-    float AtSquared(float distance2) const {
+    __attribute__((always_inline)) float AtSquared(float distance2) const {
         float t = (SquareRoot(distance2) - inner) * toUnit;
         t = t > 0.0f ? t : 0.0f;
         t = t < 1.0f ? t : 1.0f;
@@ -49,11 +49,21 @@ struct FalloffShape {
     }
 };
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELMORA_STAMP_AVX2 1
+#else
+#define VELMORA_STAMP_AVX2 0
+#endif
+// The stamp's inner loops are written once and compiled twice on x86: for the baseline instruction
+// set and for AVX2 with FMA, chosen when the processor has them. Everything they call is inlined,
+// so that all of it is compiled for the variant that calls it.
+#define STAMP_INLINE inline __attribute__((always_inline))
+
 // Squared world distances from the brush centre for n points of one cell. Separate arrays and
 // restrict let the compiler vectorise it.
-void SquaredDistances(const uint16_t* __restrict x, const uint16_t* __restrict y,
-                      const uint16_t* __restrict z, uint32_t n, const glm::mat3& perStep,
-                      const Vector3& origin, float* __restrict out) {
+STAMP_INLINE void SquaredDistances(const uint16_t* __restrict x, const uint16_t* __restrict y,
+                                   const uint16_t* __restrict z, uint32_t n, const glm::mat3& perStep,
+                                   const Vector3& origin, float* __restrict out) {
     const float m00 = perStep[0][0], m01 = perStep[0][1], m02 = perStep[0][2];
     const float m10 = perStep[1][0], m11 = perStep[1][1], m12 = perStep[1][2];
     const float m20 = perStep[2][0], m21 = perStep[2][1], m22 = perStep[2][2];
@@ -67,14 +77,17 @@ void SquaredDistances(const uint16_t* __restrict x, const uint16_t* __restrict y
     }
 }
 
-// Weights in 1/256ths of n points inside the sphere: strength * falloff, and with normals 0 where
-// the surface does not face the spray. No branch, square root instruction or division per point,
-// so the compiler vectorises it.
-void Weigh(const float* __restrict distance2, const uint32_t* __restrict normals, uint32_t n,
-           const FalloffShape& falloff, float weightScale, const Vector3& spray, uint32_t* __restrict out) {
-    for (uint32_t i = 0; i < n; ++i)
-        out[i] =
+// Weights in 1/256ths of n points: strength * falloff inside the sphere, 0 outside, and with
+// normals 0 where the surface does not face the spray. No branch, square root instruction or
+// division per point, so the compiler vectorises it.
+STAMP_INLINE void Weigh(const float* __restrict distance2, const uint32_t* __restrict normals, uint32_t n,
+                        float radius2, const FalloffShape& falloff, float weightScale, const Vector3& spray,
+                        uint32_t* __restrict out) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t w =
             static_cast<uint32_t>(static_cast<int>(weightScale * falloff.AtSquared(distance2[i]) + 0.5f));
+        out[i] = distance2[i] <= radius2 ? w : 0u;
+    }
     if (!normals) return;
     const float s0 = spray.x, s1 = spray.y, s2 = spray.z;
     for (uint32_t i = 0; i < n; ++i) {
@@ -94,11 +107,7 @@ void Weigh(const float* __restrict distance2, const uint32_t* __restrict normals
     }
 }
 
-// A grid cell a stamp reads: its records [begin, end) and its corner.
-struct StampCell {
-    uint32_t begin, end;
-    Vector3 base;
-};
+using StampCell = SurfacePointGrid::Cell;
 
 // The cells whose points may lie within the world sphere. The sphere pulled back into object space
 // is an ellipsoid centred on the pulled-back centre; along object axis i it reaches
@@ -107,7 +116,7 @@ struct StampCell {
 // diagonal, so cells wholly beyond the sphere are left unread (the slack covers rounding).
 const std::vector<StampCell>& CellsInReach(const SurfacePointGrid& points, const glm::mat3& linear,
                                            const glm::mat3& inverse, const Vector3& translation,
-                                           const Vector3& center, float radius) {
+                                           const Vector3& center, float radius, size_t* spanned = nullptr) {
     static thread_local std::vector<StampCell> cells;
     cells.clear();
     const Vector3 localCenter = inverse * (center - translation);
@@ -125,10 +134,11 @@ const std::vector<StampCell>& CellsInReach(const SurfacePointGrid& points, const
     const float beyond = (radius + halfDiagonal) * (1.0f + 1e-4f);
     const float beyond2 = beyond * beyond;
     const Vector3 toCellCentre(0.5f * cellSize);
-    points.ForEachCellInBox(query, [&](uint32_t begin, uint32_t end, const Vector3& cellBase) {
-        const Vector3 offset = linear * (cellBase + toCellCentre) + translation - center;
-        if (glm::dot(offset, offset) <= beyond2) cells.push_back({begin, end, cellBase});
+    const size_t boxCells = points.ForEachCellInBox(query, [&](const StampCell& cell) {
+        const Vector3 offset = linear * (cell.base + toCellCentre) + translation - center;
+        if (glm::dot(offset, offset) <= beyond2) cells.push_back(cell);
     });
+    if (spanned) *spanned = boxCells;
     return cells;
 }
 
@@ -137,6 +147,174 @@ uint8_t* TileMarks(size_t tiles) {
     static thread_local std::vector<uint8_t> marks;
     if (marks.size() < tiles) marks.resize(tiles, 0);
     return marks.data();
+}
+
+// The painted stretch of a run: count texels from texel on, with their weights from weight on.
+struct PaintedRun {
+    uint32_t texel;
+    uint32_t weight;
+    uint32_t count;
+};
+
+// What one stamp needs while it walks its cells, and what it gathers.
+struct StampPass {
+    // In.
+    const SurfacePointGrid* points;
+    const StampCell* cells;
+    size_t cellCount;
+    glm::mat3 linear, perStep;
+    Vector3 translationFromCentre; // translation - centre
+    float radius2;
+    FalloffShape falloff;
+    float weightScale;
+    const Vector3* localSpray; // null: no facing test
+    uint32_t targetRb, targetGa;
+    uint8_t* pixels;
+    size_t width;
+    uint8_t* tileMark;
+    uint32_t tilesWide;
+    // Scratch: the weights of all the cells' records (and a vector more), a cell's squared
+    // distances, and a painted stretch per run.
+    uint32_t* weights;
+    float* distances;
+    PaintedRun* paintedRuns;
+    // Out.
+    size_t painted = 0;
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+};
+
+// Blends count texels side by side towards the target. Two channels per 32-bit lane pair, weight
+// in 1/256ths: no lane can overflow, since 255 * 256 + 128 < 65536; a full weight gives the colour
+// exactly, none leaves the texel as it is.
+STAMP_INLINE void Blend(uint8_t* __restrict rgba, const uint32_t* __restrict weights, uint32_t count,
+                        uint32_t targetRb, uint32_t targetGa) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t w = weights[i], keep = 256 - w;
+        uint32_t dst;
+        std::memcpy(&dst, rgba + i * 4, 4);
+        const uint32_t rb = ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+        const uint32_t ga =
+            ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
+        const uint32_t out = rb | (ga << 8);
+        std::memcpy(rgba + i * 4, &out, 4);
+    }
+}
+
+STAMP_INLINE void Stamp(StampPass& pass) {
+    const SurfacePointGrid& points = *pass.points;
+    const uint16_t* offsetsX = points.OffsetsX();
+    const uint16_t* offsetsY = points.OffsetsY();
+    const uint16_t* offsetsZ = points.OffsetsZ();
+    const uint32_t* normals = points.PackedNormals();
+    const uint32_t* runPositions = points.RunPositions();
+    const uint16_t* runLengths = points.RunLengths();
+    uint32_t* weights = pass.weights;
+    float* distance2 = pass.distances;
+    PaintedRun* paintedRuns = pass.paintedRuns;
+    uint8_t* pixels = pass.pixels;
+    const size_t width = pass.width;
+    size_t painted = 0, runCount = 0;
+    int minX = pass.minX, minY = pass.minY, maxX = pass.maxX, maxY = pass.maxY;
+
+    // Cells are too short for the hardware to see a stream: the records of a cell a few further on
+    // are asked for while this one is worked on.
+    auto fetch = [&](const StampCell& cell) {
+        constexpr uint32_t Line = 64;
+        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint16_t)) {
+            __builtin_prefetch(offsetsX + r);
+            __builtin_prefetch(offsetsY + r);
+            __builtin_prefetch(offsetsZ + r);
+        }
+        if (pass.localSpray)
+            for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint32_t))
+                __builtin_prefetch(normals + r);
+        for (uint32_t run = cell.firstRun; run < cell.endRun; run += Line / sizeof(uint32_t))
+            __builtin_prefetch(runPositions + run);
+    };
+    // First every cell is weighed and its runs cut to their painted stretches, whose texture lines
+    // are asked for on the way; then the stretches are blended, by when the lines have arrived.
+    constexpr size_t FetchAhead = 4;
+    for (size_t c = 0; c < std::min(FetchAhead, pass.cellCount); ++c)
+        fetch(pass.cells[c]);
+    uint32_t* cellWeights = weights;
+    for (size_t c = 0; c < pass.cellCount; ++c) {
+        if (c + FetchAhead < pass.cellCount) fetch(pass.cells[c + FetchAhead]);
+        const StampCell& cell = pass.cells[c];
+        // A point's world offset from the centre is an affine function of its quantised
+        // coordinates. Whole vectors of records: those past the cell's end (the arrays are padded)
+        // are weighed and then overwritten by the next cell's.
+        const Vector3 origin = pass.linear * cell.base + pass.translationFromCentre;
+        const uint32_t n = (cell.end - cell.begin + 7) & ~7u;
+        SquaredDistances(offsetsX + cell.begin, offsetsY + cell.begin, offsetsZ + cell.begin, n, pass.perStep,
+                         origin, distance2);
+        Weigh(distance2, pass.localSpray ? normals + cell.begin : nullptr, n, pass.radius2, pass.falloff,
+              pass.weightScale, pass.localSpray ? *pass.localSpray : Vector3(0.0f), cellWeights);
+
+        // A run's texels lie side by side in a row: its painted stretch, from the first texel with
+        // a weight to the last, bounds the dirty rectangle once and is blended in one pass along
+        // memory (a weight of 0 leaves a texel as it is).
+        uint32_t* w = cellWeights;
+        for (uint32_t run = cell.firstRun; run < cell.endRun; ++run) {
+            const uint32_t length = runLengths[run];
+            const uint32_t* runWeights = w;
+            w += length;
+            uint32_t first = 0;
+            while (first < length && runWeights[first] == 0)
+                ++first;
+            if (first == length) continue;
+            uint32_t last = length - 1;
+            while (runWeights[last] == 0)
+                --last;
+            uint32_t count = 0;
+            for (uint32_t i = first; i <= last; ++i)
+                count += runWeights[i] != 0 ? 1u : 0u;
+            painted += count;
+            const uint32_t position = runPositions[run];
+            const int column = static_cast<int>(position & 0xffffu), row = static_cast<int>(position >> 16);
+            const int left = column + static_cast<int>(first), right = column + static_cast<int>(last);
+            const uint32_t texel = static_cast<uint32_t>(static_cast<size_t>(row) * width + left);
+            __builtin_prefetch(pixels + static_cast<size_t>(texel) * 4, 1);
+            __builtin_prefetch(pixels + (static_cast<size_t>(texel) + (last - first)) * 4, 1);
+            paintedRuns[runCount++] = {texel, static_cast<uint32_t>(runWeights + first - weights),
+                                       last - first + 1};
+            minX = std::min(minX, left);
+            maxX = std::max(maxX, right);
+            minY = std::min(minY, row);
+            maxY = std::max(maxY, row);
+            const size_t tileRow = static_cast<size_t>(row >> PaintTexture::TileShift) * pass.tilesWide;
+            for (int tx = left >> PaintTexture::TileShift; tx <= right >> PaintTexture::TileShift; ++tx)
+                pass.tileMark[tileRow + tx] = 1;
+        }
+        cellWeights = w;
+    }
+    for (size_t r = 0; r < runCount; ++r) {
+        const PaintedRun& run = paintedRuns[r];
+        Blend(pixels + static_cast<size_t>(run.texel) * 4, weights + run.weight, run.count, pass.targetRb,
+              pass.targetGa);
+    }
+    pass.painted = painted;
+    pass.minX = minX;
+    pass.minY = minY;
+    pass.maxX = maxX;
+    pass.maxY = maxY;
+}
+
+void StampBaseline(StampPass& pass) {
+    Stamp(pass);
+}
+
+#if VELMORA_STAMP_AVX2
+__attribute__((target("avx2,fma"))) void StampAvx2(StampPass& pass) {
+    Stamp(pass);
+}
+#endif
+
+void RunStamp(StampPass& pass) {
+#if VELMORA_STAMP_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (avx2) return StampAvx2(pass);
+#endif
+    StampBaseline(pass);
 }
 
 } // namespace
@@ -159,11 +337,18 @@ SphereBrush::Footprint SphereBrush::Reach(const MeshBake& bake, const Matrix4& o
     const glm::mat3 linear(objectToWorld);
     const float det = glm::determinant(linear);
     if (!(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(det) || det == 0.0f) return footprint;
+    size_t spanned = 0;
     for (const StampCell& cell : CellsInReach(bake.Points(), linear, glm::inverse(linear),
-                                              Vector3(objectToWorld[3]), center, radius)) {
+                                              Vector3(objectToWorld[3]), center, radius, &spanned)) {
         ++footprint.cells;
+        footprint.runs += cell.endRun - cell.firstRun;
         footprint.records += cell.end - cell.begin;
     }
+    const bool facingTest = sprayDirection != Vector3(0.0f);
+    footprint.bytes =
+        spanned * SurfacePointGrid::BytesPerCell + footprint.runs * SurfacePointGrid::BytesPerRun +
+        footprint.records *
+            (SurfacePointGrid::BytesPerPoint + (facingTest ? SurfacePointGrid::BytesPerNormal : 0));
     return footprint;
 }
 
@@ -192,157 +377,52 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const std::array<uint8_t, 4> rgba8 = PaintTexture::ToRgba8(color);
     uint32_t target;
     std::memcpy(&target, rgba8.data(), 4);
-    const uint32_t targetRb = target & 0x00ff00ffu, targetGa = (target >> 8) & 0x00ff00ffu;
-    const float radius2 = radius * radius;
-    const FalloffShape falloff(*this);
-    const float weightScale = strength * 256.0f;
-
-    const size_t width = static_cast<size_t>(texture.Width());
-    const uint32_t tilesWide = static_cast<uint32_t>(texture.TilesWide());
-    uint8_t* pixels = texture.MutableData();
     const SurfacePointGrid& points = bake.Points();
-    // Painted texels mark their tiles in a byte map, read back once per stamp over the dirty
+    const uint32_t tilesWide = static_cast<uint32_t>(texture.TilesWide());
+    // Painted runs mark their tiles in a byte map, read back once per stamp over the dirty
     // rectangle's tiles.
     uint8_t* tileMark =
         TileMarks(static_cast<size_t>(tilesWide) *
                   ((texture.Height() + PaintTexture::TileSize - 1) >> PaintTexture::TileShift));
+    const std::vector<StampCell>& cells = CellsInReach(points, linear, inverse, translation, center, radius);
+    static thread_local std::vector<uint32_t> weights;
+    static thread_local std::vector<float> distances;
+    static thread_local std::vector<PaintedRun> paintedRuns;
+    size_t records = 0, runs = 0;
+    for (const StampCell& cell : cells) {
+        records += cell.end - cell.begin;
+        runs += cell.endRun - cell.firstRun;
+    }
+    weights.resize(records + SurfacePointGrid::Padding);
+    distances.resize(static_cast<size_t>(points.LargestCell()) + SurfacePointGrid::Padding);
+    paintedRuns.resize(runs);
 
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
     // facing test runs in object space against one pulled-back direction.
-    const bool facingTest = sprayDirection != Vector3(0.0f);
     const Vector3 localSpray = inverse * sprayDirection;
 
-    const std::vector<StampCell>& cells = CellsInReach(points, linear, inverse, translation, center, radius);
-
-    // Per cell, a point's world offset from the centre is an affine function of its quantised
-    // coordinates: a vectorised pass measures a chunk of a cell's points and a branch-free pass keeps
-    // those inside; then a vectorised pass weighs a batch of them, and only those with a weight are
-    // blended.
-    const glm::mat3 perStep = linear * points.Step();
-    constexpr uint32_t Chunk = 256;
-    alignas(16) float distance2[Chunk];
-    alignas(16) float hitDistance2[Chunk];
-    alignas(16) uint32_t hitNormal[Chunk];
-    alignas(16) uint32_t hitTexel[Chunk];
-    alignas(16) uint32_t hitWeight[Chunk];
-    const uint16_t* offsetsX = points.OffsetsX();
-    const uint16_t* offsetsY = points.OffsetsY();
-    const uint16_t* offsetsZ = points.OffsetsZ();
-    const uint32_t* normals = points.PackedNormals();
-    const uint32_t* texels = points.TexelPositions();
-    size_t painted = 0;
-    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-    // Cells are too short for the hardware to see a stream: every cell's records are asked for
-    // into the second-level cache at once, and those of a cell a few further on into the first
-    // while this one is worked on.
-    for (const StampCell& cell : cells) {
-        for (uint32_t r = cell.begin; r < cell.end; r += 32) {
-            __builtin_prefetch(offsetsX + r, 0, 2);
-            __builtin_prefetch(offsetsY + r, 0, 2);
-            __builtin_prefetch(offsetsZ + r, 0, 2);
-        }
-        for (uint32_t r = cell.begin; r < cell.end; r += 16)
-            __builtin_prefetch(texels + r, 0, 2);
-    }
-    auto fetch = [&](const StampCell& cell) {
-        constexpr uint32_t Line = 64;
-        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint16_t)) {
-            __builtin_prefetch(offsetsX + r);
-            __builtin_prefetch(offsetsY + r);
-            __builtin_prefetch(offsetsZ + r);
-        }
-        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint32_t)) {
-            __builtin_prefetch(texels + r);
-            if (facingTest) __builtin_prefetch(normals + r);
-        }
-    };
-    // Points inside the sphere gather across cells (a cell holds a handful), so weighing and
-    // blending run over long batches rather than a cell's few points at a time.
-    uint32_t pending = 0;
-    auto flush = [&] {
-        Weigh(hitDistance2, facingTest ? hitNormal : nullptr, pending, falloff, weightScale, localSpray,
-              hitWeight);
-        // Weights that round to nothing and surface facing away paint nothing.
-        uint32_t kept = 0;
-        for (uint32_t k = 0; k < pending; ++k) {
-            hitTexel[kept] = hitTexel[k];
-            hitWeight[kept] = hitWeight[k];
-            kept += hitWeight[k] != 0 ? 1u : 0u;
-        }
-        pending = 0;
-        // Bounds of the painted texels: reductions the compiler vectorises. Rows are the high
-        // halves, so the rows' bounds come from the positions' own.
-        uint32_t lowest = UINT32_MAX, highest = 0;
-        int left = INT_MAX, right = INT_MIN;
-        for (uint32_t k = 0; k < kept; ++k) {
-            const uint32_t position = hitTexel[k];
-            const int x = static_cast<int>(position & 0xffffu);
-            lowest = std::min(lowest, position);
-            highest = std::max(highest, position);
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-        if (kept > 0) {
-            minX = std::min(minX, left);
-            maxX = std::max(maxX, right);
-            minY = std::min(minY, static_cast<int>(lowest >> 16));
-            maxY = std::max(maxY, static_cast<int>(highest >> 16));
-        }
-        for (uint32_t k = 0; k < kept; ++k) {
-            const uint32_t w = hitWeight[k];
-            const uint32_t x = hitTexel[k] & 0xffffu, y = hitTexel[k] >> 16;
-            uint8_t* rgba = pixels + (static_cast<size_t>(y) * width + x) * 4;
-            // Two channels per 32-bit lane pair, weight in 1/256ths: no lane can overflow,
-            // since 255 * 256 + 128 < 65536; a full weight gives the colour exactly.
-            const uint32_t keep = 256 - w;
-            uint32_t dst;
-            std::memcpy(&dst, rgba, 4);
-            const uint32_t rb =
-                ((targetRb * w + (dst & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-            const uint32_t ga =
-                ((targetGa * w + ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u) >> 8) & 0x00ff00ffu;
-            const uint32_t out = rb | (ga << 8);
-            std::memcpy(rgba, &out, 4);
-            tileMark[(y >> PaintTexture::TileShift) * tilesWide + (x >> PaintTexture::TileShift)] = 1;
-        }
-        painted += kept;
-    };
-    constexpr size_t FetchAhead = 4;
-    for (size_t c = 0; c < std::min(FetchAhead, cells.size()); ++c)
-        fetch(cells[c]);
-    for (size_t c = 0; c < cells.size(); ++c) {
-        if (c + FetchAhead < cells.size()) fetch(cells[c + FetchAhead]);
-        const StampCell& cell = cells[c];
-        const Vector3 origin = linear * cell.base + translation - center;
-        for (uint32_t chunk = cell.begin; chunk < cell.end; chunk += Chunk) {
-            const uint32_t n = std::min(cell.end - chunk, Chunk);
-            if (pending + n > Chunk) flush();
-            SquaredDistances(offsetsX + chunk, offsetsY + chunk, offsetsZ + chunk, n, perStep, origin,
-                             distance2);
-            // Inside or not is a coin toss near the rim: no branch per point.
-            uint32_t inside = pending;
-            for (uint32_t i = 0; i < n; ++i) {
-                hitDistance2[inside] = distance2[i];
-                hitTexel[inside] = texels[chunk + i];
-                inside += distance2[i] <= radius2 ? 1u : 0u;
-            }
-            if (facingTest) {
-                uint32_t k = pending;
-                for (uint32_t i = 0; i < n; ++i) {
-                    hitNormal[k] = normals[chunk + i];
-                    k += distance2[i] <= radius2 ? 1u : 0u;
-                }
-            }
-            // Fetch the texture's lines while the rest of the batch is gathered and weighed.
-            for (uint32_t k = pending; k < inside; ++k)
-                __builtin_prefetch(
-                    pixels + (static_cast<size_t>(hitTexel[k] >> 16) * width + (hitTexel[k] & 0xffffu)) * 4,
-                    1);
-            pending = inside;
-        }
-    }
-    if (pending > 0) flush();
-    if (painted == 0) return 0;
+    StampPass pass{&points,
+                   cells.data(),
+                   cells.size(),
+                   linear,
+                   linear * points.Step(),
+                   translation - center,
+                   radius * radius,
+                   FalloffShape(*this),
+                   strength * 256.0f,
+                   sprayDirection != Vector3(0.0f) ? &localSpray : nullptr,
+                   target & 0x00ff00ffu,
+                   (target >> 8) & 0x00ff00ffu,
+                   texture.MutableData(),
+                   static_cast<size_t>(texture.Width()),
+                   tileMark,
+                   tilesWide,
+                   weights.data(),
+                   distances.data(),
+                   paintedRuns.data()};
+    RunStamp(pass);
+    if (pass.painted == 0) return 0;
+    const int minX = pass.minX, minY = pass.minY, maxX = pass.maxX, maxY = pass.maxY;
     // The tiles it paints, for readers that follow changes tile by tile (change counters).
     static thread_local std::vector<uint32_t> tiles;
     tiles.clear();
@@ -356,7 +436,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
         }
     }
     texture.MarkDirty({minX, minY, maxX - minX + 1, maxY - minY + 1}, tiles);
-    return painted;
+    return pass.painted;
 }
 
 } // namespace Engine

@@ -91,26 +91,76 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
         cells[i] = cellOf(samples[i].point, c);
         ++_cellStart[cells[i] + 1];
     }
-    for (size_t c = 0; c < cellCount; ++c)
+    for (size_t c = 0; c < cellCount; ++c) {
+        _largestCell = std::max(_largestCell, _cellStart[c + 1]);
         _cellStart[c + 1] += _cellStart[c];
+    }
 
-    // Counting sort: within a cell records keep texel order, which keeps texture writes local.
-    _x.resize(samples.size());
-    _y.resize(samples.size());
-    _z.resize(samples.size());
-    _normals.resize(samples.size());
-    _texels.resize(samples.size());
-    std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        int c[3];
-        cellOf(samples[i].point, c);
-        uint32_t r = next[cells[i]]++;
-        Vector3 local = (samples[i].point - CellBase(c[0], c[1], c[2])) * inverseCell;
-        _x[r] = ToUnorm16(local.x);
-        _y[r] = ToUnorm16(local.y);
-        _z[r] = ToUnorm16(local.z);
-        _normals[r] = EncodeNormal(samples[i].normal);
-        _texels[r] = (samples[i].texel % _width) | (samples[i].texel / _width) << 16;
+    // Counting sort by cell, then each cell in texel order (bakes hand them over nearly so), which
+    // turns a cell's texels into runs along rows.
+    _size = samples.size();
+    std::vector<uint32_t> order(samples.size());
+    {
+        std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
+        for (size_t i = 0; i < samples.size(); ++i)
+            order[next[cells[i]]++] = static_cast<uint32_t>(i);
+    }
+    auto byTexel = [&](uint32_t a, uint32_t b) { return samples[a].texel < samples[b].texel; };
+    for (size_t c = 0; c < cellCount; ++c) {
+        auto first = order.begin() + _cellStart[c], last = order.begin() + _cellStart[c + 1];
+        if (!std::is_sorted(first, last, byTexel)) std::sort(first, last, byTexel);
+    }
+
+    _x.assign(_size + Padding, 0);
+    _y.assign(_size + Padding, 0);
+    _z.assign(_size + Padding, 0);
+    _normals.assign(_size + Padding, 0);
+    _cellRuns.assign(cellCount + 1, 0);
+    constexpr uint32_t LongestRun = 0xffffu;
+    for (size_t c = 0; c < cellCount; ++c) {
+        _cellRuns[c] = static_cast<uint32_t>(_runPositions.size());
+        uint32_t previous = 0;
+        for (uint32_t r = _cellStart[c]; r < _cellStart[c + 1]; ++r) {
+            const SurfaceSample& sample = samples[order[r]];
+            int cell[3];
+            cellOf(sample.point, cell);
+            Vector3 local = (sample.point - CellBase(cell[0], cell[1], cell[2])) * inverseCell;
+            _x[r] = ToUnorm16(local.x);
+            _y[r] = ToUnorm16(local.y);
+            _z[r] = ToUnorm16(local.z);
+            _normals[r] = EncodeNormal(sample.normal);
+            const uint32_t column = sample.texel % _width, row = sample.texel / _width;
+            // The next texel of the same row extends the run; anything else starts one.
+            const bool extends = r > _cellStart[c] && sample.texel == previous + 1 && column != 0 &&
+                                 _runLengths.back() < LongestRun;
+            if (extends) {
+                ++_runLengths.back();
+            } else {
+                _runPositions.push_back(column | row << 16);
+                _runLengths.push_back(1);
+            }
+            previous = sample.texel;
+        }
+    }
+    _cellRuns[cellCount] = static_cast<uint32_t>(_runPositions.size());
+    _runPositions.shrink_to_fit();
+    _runLengths.shrink_to_fit();
+}
+
+size_t SurfacePointGrid::CellOf(size_t record) const {
+    auto it = std::upper_bound(_cellStart.begin(), _cellStart.end(), static_cast<uint32_t>(record));
+    return static_cast<size_t>(it - _cellStart.begin()) - 1;
+}
+
+uint32_t SurfacePointGrid::Texel(size_t record) const {
+    const size_t cell = CellOf(record);
+    uint32_t first = _cellStart[cell];
+    for (uint32_t run = _cellRuns[cell];; ++run) {
+        if (record < first + _runLengths[run]) {
+            const uint32_t position = _runPositions[run];
+            return (position >> 16) * _width + (position & 0xffffu) + static_cast<uint32_t>(record - first);
+        }
+        first += _runLengths[run];
     }
 }
 
@@ -119,8 +169,7 @@ Vector3 SurfacePointGrid::Normal(size_t record) const {
 }
 
 Vector3 SurfacePointGrid::Point(size_t record) const {
-    auto it = std::upper_bound(_cellStart.begin(), _cellStart.end(), static_cast<uint32_t>(record));
-    size_t cell = static_cast<size_t>(it - _cellStart.begin()) - 1;
+    const size_t cell = CellOf(record);
     int x = static_cast<int>(cell % _dims[0]);
     int y = static_cast<int>((cell / _dims[0]) % _dims[1]);
     int z = static_cast<int>(cell / (static_cast<size_t>(_dims[0]) * _dims[1]));
@@ -128,8 +177,8 @@ Vector3 SurfacePointGrid::Point(size_t record) const {
 }
 
 size_t SurfacePointGrid::ByteSize() const {
-    return _cellStart.size() * sizeof(uint32_t) + 3 * _x.size() * sizeof(uint16_t) +
-           _normals.size() * sizeof(uint32_t) + _texels.size() * sizeof(uint32_t);
+    return (_cellStart.size() + _cellRuns.size()) * sizeof(uint32_t) + 3 * _x.size() * sizeof(uint16_t) +
+           _normals.size() * sizeof(uint32_t) + _runPositions.size() * BytesPerRun;
 }
 
 } // namespace Engine

@@ -51,6 +51,7 @@ struct FalloffShape {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VELMORA_STAMP_AVX2 1
+#include <immintrin.h>
 #else
 #define VELMORA_STAMP_AVX2 0
 #endif
@@ -149,11 +150,15 @@ uint8_t* TileMarks(size_t tiles) {
     return marks.data();
 }
 
-// The painted stretch of a run: count texels from texel on, with their weights from weight on.
+// The painted stretch of a run: count texels from position (column | row << 16) on, with their
+// weights from weight on.
 struct PaintedRun {
-    uint32_t texel;
+    uint32_t position;
     uint32_t weight;
     uint32_t count;
+    size_t Texel(size_t width) const {
+        return static_cast<size_t>(position >> 16) * width + (position & 0xffffu);
+    }
 };
 
 // What one stamp needs while it walks its cells, and what it gathers.
@@ -178,9 +183,10 @@ struct StampPass {
     uint32_t* weights;
     float* distances;
     PaintedRun* paintedRuns;
+    uint8_t* paintedBits; // a bit per record of a cell, and 8 bytes more
     // Out.
     size_t painted = 0;
-    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    size_t runCount = 0; // painted stretches in paintedRuns
 };
 
 // Blends count texels side by side towards the target. Two channels per 32-bit lane pair, weight
@@ -214,7 +220,6 @@ STAMP_INLINE void Stamp(StampPass& pass) {
     uint8_t* pixels = pass.pixels;
     const size_t width = pass.width;
     size_t painted = 0, runCount = 0;
-    int minX = pass.minX, minY = pass.minY, maxX = pass.maxX, maxY = pass.maxY;
 
     // Cells are too short for the hardware to see a stream: the records of a cell a few further on
     // are asked for while this one is worked on.
@@ -269,34 +274,22 @@ STAMP_INLINE void Stamp(StampPass& pass) {
             for (uint32_t i = first; i <= last; ++i)
                 count += runWeights[i] != 0 ? 1u : 0u;
             painted += count;
-            const uint32_t position = runPositions[run];
-            const int column = static_cast<int>(position & 0xffffu), row = static_cast<int>(position >> 16);
-            const int left = column + static_cast<int>(first), right = column + static_cast<int>(last);
-            const uint32_t texel = static_cast<uint32_t>(static_cast<size_t>(row) * width + left);
-            __builtin_prefetch(pixels + static_cast<size_t>(texel) * 4, 1);
-            __builtin_prefetch(pixels + (static_cast<size_t>(texel) + (last - first)) * 4, 1);
-            paintedRuns[runCount++] = {texel, static_cast<uint32_t>(runWeights + first - weights),
+            // Stretches stay in one row, so the column moves by first without a carry into it.
+            const uint32_t position = runPositions[run] + first;
+            const size_t texel = static_cast<size_t>(position >> 16) * width + (position & 0xffffu);
+            __builtin_prefetch(pixels + texel * 4, 1);
+            __builtin_prefetch(pixels + (texel + (last - first)) * 4, 1);
+            paintedRuns[runCount++] = {position, static_cast<uint32_t>(runWeights + first - weights),
                                        last - first + 1};
-            minX = std::min(minX, left);
-            maxX = std::max(maxX, right);
-            minY = std::min(minY, row);
-            maxY = std::max(maxY, row);
-            const size_t tileRow = static_cast<size_t>(row >> PaintTexture::TileShift) * pass.tilesWide;
-            for (int tx = left >> PaintTexture::TileShift; tx <= right >> PaintTexture::TileShift; ++tx)
-                pass.tileMark[tileRow + tx] = 1;
         }
         cellWeights = w;
     }
     for (size_t r = 0; r < runCount; ++r) {
         const PaintedRun& run = paintedRuns[r];
-        Blend(pixels + static_cast<size_t>(run.texel) * 4, weights + run.weight, run.count, pass.targetRb,
-              pass.targetGa);
+        Blend(pixels + run.Texel(width) * 4, weights + run.weight, run.count, pass.targetRb, pass.targetGa);
     }
     pass.painted = painted;
-    pass.minX = minX;
-    pass.minY = minY;
-    pass.maxX = maxX;
-    pass.maxY = maxY;
+    pass.runCount = runCount;
 }
 
 void StampBaseline(StampPass& pass) {
@@ -304,14 +297,221 @@ void StampBaseline(StampPass& pass) {
 }
 
 #if VELMORA_STAMP_AVX2
-__attribute__((target("avx2,fma"))) void StampAvx2(StampPass& pass) {
-    Stamp(pass);
+#define STAMP_AVX2 __attribute__((target("avx2,fma,bmi,popcnt")))
+
+// The same stamp eight records and eight texels at a time. A cell's weights leave a bit per record
+// (painted or not), from which a run's painted stretch and count come without a loop; stretches
+// are blended by eight texels with masked loads and stores, so nothing beyond them is touched.
+STAMP_AVX2 void StampAvx2(StampPass& pass) {
+    const SurfacePointGrid& points = *pass.points;
+    const uint16_t* offsetsX = points.OffsetsX();
+    const uint16_t* offsetsY = points.OffsetsY();
+    const uint16_t* offsetsZ = points.OffsetsZ();
+    const uint32_t* normals = points.PackedNormals();
+    const uint32_t* runPositions = points.RunPositions();
+    const uint16_t* runLengths = points.RunLengths();
+    uint32_t* weights = pass.weights;
+    uint8_t* paintedBits = pass.paintedBits;
+    PaintedRun* paintedRuns = pass.paintedRuns;
+    uint8_t* pixels = pass.pixels;
+    const size_t width = pass.width;
+    size_t painted = 0, runCount = 0;
+
+    const glm::mat3& m = pass.perStep;
+    const __m256 m00 = _mm256_set1_ps(m[0][0]), m01 = _mm256_set1_ps(m[0][1]), m02 = _mm256_set1_ps(m[0][2]);
+    const __m256 m10 = _mm256_set1_ps(m[1][0]), m11 = _mm256_set1_ps(m[1][1]), m12 = _mm256_set1_ps(m[1][2]);
+    const __m256 m20 = _mm256_set1_ps(m[2][0]), m21 = _mm256_set1_ps(m[2][1]), m22 = _mm256_set1_ps(m[2][2]);
+    const __m256 radius2 = _mm256_set1_ps(pass.radius2);
+    const __m256 inner = _mm256_set1_ps(pass.falloff.inner), toUnit = _mm256_set1_ps(pass.falloff.toUnit);
+    const __m256 scale = _mm256_set1_ps(pass.weightScale);
+    const __m256 zero = _mm256_setzero_ps(), half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
+    const __m256 threeHalves = _mm256_set1_ps(1.5f), two = _mm256_set1_ps(2.0f), three = _mm256_set1_ps(3.0f);
+    const __m256 toSigned = _mm256_set1_ps(2.0f / 65535.0f), minusOne = _mm256_set1_ps(-1.0f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const bool facingTest = pass.localSpray != nullptr;
+    const Vector3 spray = facingTest ? *pass.localSpray : Vector3(0.0f);
+    const __m256 s0 = _mm256_set1_ps(spray.x), s1 = _mm256_set1_ps(spray.y), s2 = _mm256_set1_ps(spray.z);
+    const __m256i low16 = _mm256_set1_epi32(0xffff), magic = _mm256_set1_epi32(0x5f375a86);
+
+    auto fetch = [&](const StampCell& cell) {
+        constexpr uint32_t Line = 64;
+        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint16_t)) {
+            _mm_prefetch(reinterpret_cast<const char*>(offsetsX + r), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(offsetsY + r), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(offsetsZ + r), _MM_HINT_T0);
+        }
+        if (facingTest)
+            for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint32_t))
+                _mm_prefetch(reinterpret_cast<const char*>(normals + r), _MM_HINT_T0);
+        for (uint32_t run = cell.firstRun; run < cell.endRun; run += Line / sizeof(uint32_t))
+            _mm_prefetch(reinterpret_cast<const char*>(runPositions + run), _MM_HINT_T0);
+        for (uint32_t run = cell.firstRun; run < cell.endRun; run += Line / sizeof(uint16_t))
+            _mm_prefetch(reinterpret_cast<const char*>(runLengths + run), _MM_HINT_T0);
+    };
+    // Every cell's data asked for into the second-level cache at once, a few cells ahead into the first.
+    for (size_t c = 0; c < pass.cellCount; ++c) {
+        const StampCell& cell = pass.cells[c];
+        for (uint32_t r = cell.begin; r < cell.end; r += 32) {
+            _mm_prefetch(reinterpret_cast<const char*>(offsetsX + r), _MM_HINT_T1);
+            _mm_prefetch(reinterpret_cast<const char*>(offsetsY + r), _MM_HINT_T1);
+            _mm_prefetch(reinterpret_cast<const char*>(offsetsZ + r), _MM_HINT_T1);
+        }
+        _mm_prefetch(reinterpret_cast<const char*>(runPositions + cell.firstRun), _MM_HINT_T1);
+        _mm_prefetch(reinterpret_cast<const char*>(runLengths + cell.firstRun), _MM_HINT_T1);
+    }
+    constexpr size_t FetchAhead = 4;
+    for (size_t c = 0; c < std::min(FetchAhead, pass.cellCount); ++c)
+        fetch(pass.cells[c]);
+    uint32_t* cellWeights = weights;
+    for (size_t c = 0; c < pass.cellCount; ++c) {
+        if (c + FetchAhead < pass.cellCount) fetch(pass.cells[c + FetchAhead]);
+        const StampCell& cell = pass.cells[c];
+        const Vector3 origin = pass.linear * cell.base + pass.translationFromCentre;
+        const __m256 o0 = _mm256_set1_ps(origin.x), o1 = _mm256_set1_ps(origin.y),
+                     o2 = _mm256_set1_ps(origin.z);
+        const uint32_t n = cell.end - cell.begin;
+        for (uint32_t j = 0; j < n; j += 8) {
+            const uint32_t r = cell.begin + j;
+            const __m256 qx = _mm256_cvtepi32_ps(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsetsX + r))));
+            const __m256 qy = _mm256_cvtepi32_ps(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsetsY + r))));
+            const __m256 qz = _mm256_cvtepi32_ps(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsetsZ + r))));
+            const __m256 ox =
+                _mm256_fmadd_ps(m20, qz, _mm256_fmadd_ps(m10, qy, _mm256_fmadd_ps(m00, qx, o0)));
+            const __m256 oy =
+                _mm256_fmadd_ps(m21, qz, _mm256_fmadd_ps(m11, qy, _mm256_fmadd_ps(m01, qx, o1)));
+            const __m256 oz =
+                _mm256_fmadd_ps(m22, qz, _mm256_fmadd_ps(m12, qy, _mm256_fmadd_ps(m02, qx, o2)));
+            const __m256 d2 = _mm256_fmadd_ps(oz, oz, _mm256_fmadd_ps(oy, oy, _mm256_mul_ps(ox, ox)));
+            __m256 keep = _mm256_cmp_ps(d2, radius2, _CMP_LE_OQ);
+            if (_mm256_testz_ps(keep, keep)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellWeights + j), _mm256_setzero_si256());
+                paintedBits[j >> 3] = 0;
+                continue;
+            }
+            // FalloffShape::AtSquared, the same steps.
+            __m256 y =
+                _mm256_castsi256_ps(_mm256_sub_epi32(magic, _mm256_srli_epi32(_mm256_castps_si256(d2), 1)));
+            const __m256 halfD2 = _mm256_mul_ps(half, d2);
+            for (int step = 0; step < 3; ++step)
+                y = _mm256_mul_ps(y, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(halfD2, y), y)));
+            __m256 t = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, y), inner), toUnit);
+            t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
+            const __m256 falloff = _mm256_sub_ps(
+                one, _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(three, _mm256_mul_ps(two, t))));
+            const __m256i w = _mm256_cvttps_epi32(_mm256_fmadd_ps(scale, falloff, half));
+            if (facingTest) {
+                const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(normals + r));
+                __m256 px =
+                    _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_and_si256(packed, low16)), toSigned, minusOne);
+                __m256 py =
+                    _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(packed, 16)), toSigned, minusOne);
+                const __m256 ax = _mm256_and_ps(px, magnitude), ay = _mm256_and_ps(py, magnitude);
+                const __m256 nz = _mm256_sub_ps(_mm256_sub_ps(one, ax), ay);
+                const __m256 fx =
+                    _mm256_mul_ps(_mm256_sub_ps(one, ay),
+                                  _mm256_blendv_ps(minusOne, one, _mm256_cmp_ps(px, zero, _CMP_GE_OQ)));
+                const __m256 fy =
+                    _mm256_mul_ps(_mm256_sub_ps(one, ax),
+                                  _mm256_blendv_ps(minusOne, one, _mm256_cmp_ps(py, zero, _CMP_GE_OQ)));
+                const __m256 folded = _mm256_cmp_ps(nz, zero, _CMP_LT_OQ);
+                px = _mm256_blendv_ps(px, fx, folded);
+                py = _mm256_blendv_ps(py, fy, folded);
+                const __m256 facing = _mm256_fmadd_ps(nz, s2, _mm256_fmadd_ps(py, s1, _mm256_mul_ps(px, s0)));
+                keep = _mm256_and_ps(keep, _mm256_cmp_ps(facing, zero, _CMP_LT_OQ));
+            }
+            const __m256i kept = _mm256_and_si256(w, _mm256_castps_si256(keep));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellWeights + j), kept);
+            paintedBits[j >> 3] = static_cast<uint8_t>(
+                _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(kept, _mm256_setzero_si256()))));
+        }
+
+        // Runs follow the cell's records in order: a run's bits give its painted stretch.
+        uint32_t k = 0;
+        for (uint32_t run = cell.firstRun; run < cell.endRun; ++run) {
+            const uint32_t length = runLengths[run];
+            const uint32_t at = k;
+            k += length;
+            uint32_t first, last, count;
+            if (length <= 56) {
+                uint64_t word;
+                std::memcpy(&word, paintedBits + (at >> 3), sizeof word);
+                const uint64_t bits = (word >> (at & 7)) & ((uint64_t{1} << length) - 1);
+                if (bits == 0) continue;
+                first = static_cast<uint32_t>(__builtin_ctzll(bits));
+                last = 63u - static_cast<uint32_t>(__builtin_clzll(bits));
+                count = static_cast<uint32_t>(__builtin_popcountll(bits));
+            } else {
+                const uint32_t* runWeights = cellWeights + at;
+                first = 0;
+                while (first < length && runWeights[first] == 0)
+                    ++first;
+                if (first == length) continue;
+                last = length - 1;
+                while (runWeights[last] == 0)
+                    --last;
+                count = 0;
+                for (uint32_t i = first; i <= last; ++i)
+                    count += runWeights[i] != 0 ? 1u : 0u;
+            }
+            painted += count;
+            const uint32_t position = runPositions[run] + first;
+            const size_t texel = static_cast<size_t>(position >> 16) * width + (position & 0xffffu);
+            _mm_prefetch(reinterpret_cast<const char*>(pixels + texel * 4), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(pixels + (texel + (last - first)) * 4), _MM_HINT_T0);
+            paintedRuns[runCount++] = {position, static_cast<uint32_t>(cellWeights + at + first - weights),
+                                       last - first + 1};
+        }
+        cellWeights += n;
+    }
+
+    // Two channels per 32-bit lane pair, as Blend.
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff),
+                  oddBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m256i full = _mm256_set1_epi32(256), rounding = _mm256_set1_epi32(0x00800080);
+    const __m256i targetRb = _mm256_set1_epi32(static_cast<int>(pass.targetRb));
+    const __m256i targetGa = _mm256_set1_epi32(static_cast<int>(pass.targetGa));
+    for (size_t r = 0; r < runCount; ++r) {
+        const PaintedRun& run = paintedRuns[r];
+        int* texels = reinterpret_cast<int*>(pixels + run.Texel(width) * 4);
+        const uint32_t* runWeights = weights + run.weight;
+        for (uint32_t i = 0; i < run.count; i += 8) {
+            const __m256i inside =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(run.count - i)), lanes);
+            const __m256i dst = _mm256_maskload_epi32(texels + i, inside);
+            const __m256i w = _mm256_and_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(runWeights + i)), inside);
+            const __m256i keep = _mm256_sub_epi32(full, w);
+            const __m256i rb = _mm256_and_si256(
+                _mm256_srli_epi32(
+                    _mm256_add_epi32(
+                        _mm256_add_epi32(_mm256_mullo_epi32(targetRb, w),
+                                         _mm256_mullo_epi32(_mm256_and_si256(dst, evenBytes), keep)),
+                        rounding),
+                    8),
+                evenBytes);
+            const __m256i ga = _mm256_and_si256(
+                _mm256_add_epi32(
+                    _mm256_add_epi32(
+                        _mm256_mullo_epi32(targetGa, w),
+                        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(dst, 8), evenBytes), keep)),
+                    rounding),
+                oddBytes);
+            _mm256_maskstore_epi32(texels + i, inside, _mm256_or_si256(rb, ga));
+        }
+    }
+    pass.painted = painted;
+    pass.runCount = runCount;
 }
 #endif
 
 void RunStamp(StampPass& pass) {
 #if VELMORA_STAMP_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
     if (avx2) return StampAvx2(pass);
 #endif
     StampBaseline(pass);
@@ -396,6 +596,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     weights.resize(records + SurfacePointGrid::Padding);
     distances.resize(static_cast<size_t>(points.LargestCell()) + SurfacePointGrid::Padding);
     paintedRuns.resize(runs);
+    static thread_local std::vector<uint8_t> paintedBits;
+    paintedBits.resize(points.LargestCell() / 8 + 16, 0);
 
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
     // facing test runs in object space against one pulled-back direction.
@@ -419,10 +621,24 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                    tilesWide,
                    weights.data(),
                    distances.data(),
-                   paintedRuns.data()};
+                   paintedRuns.data(),
+                   paintedBits.data()};
     RunStamp(pass);
     if (pass.painted == 0) return 0;
-    const int minX = pass.minX, minY = pass.minY, maxX = pass.maxX, maxY = pass.maxY;
+    // The dirty rectangle and the tiles, once per painted stretch.
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (size_t r = 0; r < pass.runCount; ++r) {
+        const PaintedRun& run = paintedRuns[r];
+        const int left = static_cast<int>(run.position & 0xffffu), row = static_cast<int>(run.position >> 16);
+        const int right = left + static_cast<int>(run.count) - 1;
+        minX = std::min(minX, left);
+        maxX = std::max(maxX, right);
+        minY = std::min(minY, row);
+        maxY = std::max(maxY, row);
+        const size_t tileRow = static_cast<size_t>(row >> PaintTexture::TileShift) * tilesWide;
+        for (int tx = left >> PaintTexture::TileShift; tx <= right >> PaintTexture::TileShift; ++tx)
+            tileMark[tileRow + tx] = 1;
+    }
     // The tiles it paints, for readers that follow changes tile by tile (change counters).
     static thread_local std::vector<uint32_t> tiles;
     tiles.clear();

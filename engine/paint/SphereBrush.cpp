@@ -5,6 +5,7 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,7 @@ namespace {
 // A square root without a square root instruction or a division, so that weighing vectorises
 // everywhere: an inverse square root from the float's bits, refined by three Newton steps to within
 // a few units in the last place. sqrt(0) is 0.
-inline __attribute__((always_inline)) float SquareRoot(float x) {
+inline float SquareRoot(float x) {
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     bits = 0x5f375a86u - (bits >> 1);
@@ -41,7 +42,7 @@ struct FalloffShape {
         const float soft = brush.radius - inner;
         toUnit = soft > 0.0f ? 1.0f / soft : 0.0f;
     }
-    __attribute__((always_inline)) float AtSquared(float distance2) const {
+    float AtSquared(float distance2) const {
         float t = (SquareRoot(distance2) - inner) * toUnit;
         t = t > 0.0f ? t : 0.0f;
         t = t < 1.0f ? t : 1.0f;
@@ -49,22 +50,22 @@ struct FalloffShape {
     }
 };
 
+// Stamps run portable loops the compiler vectorises for whatever the build targets (SSE2 on x86,
+// WebAssembly in the browser), or on x86 processors with AVX2 and FMA the same steps written for
+// those, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VELMORA_STAMP_AVX2 1
 #include <immintrin.h>
 #else
 #define VELMORA_STAMP_AVX2 0
 #endif
-// The stamp's inner loops are written once and compiled twice on x86: for the baseline instruction
-// set and for AVX2 with FMA, chosen when the processor has them. Everything they call is inlined,
-// so that all of it is compiled for the variant that calls it.
 #define STAMP_INLINE inline __attribute__((always_inline))
 
 // Squared world distances from the brush centre for n points of one cell. Separate arrays and
 // restrict let the compiler vectorise it.
-STAMP_INLINE void SquaredDistances(const uint16_t* __restrict x, const uint16_t* __restrict y,
-                                   const uint16_t* __restrict z, uint32_t n, const glm::mat3& perStep,
-                                   const Vector3& origin, float* __restrict out) {
+void SquaredDistances(const uint16_t* __restrict x, const uint16_t* __restrict y,
+                      const uint16_t* __restrict z, uint32_t n, const glm::mat3& perStep,
+                      const Vector3& origin, float* __restrict out) {
     const float m00 = perStep[0][0], m01 = perStep[0][1], m02 = perStep[0][2];
     const float m10 = perStep[1][0], m11 = perStep[1][1], m12 = perStep[1][2];
     const float m20 = perStep[2][0], m21 = perStep[2][1], m22 = perStep[2][2];
@@ -81,13 +82,13 @@ STAMP_INLINE void SquaredDistances(const uint16_t* __restrict x, const uint16_t*
 // Weights in 1/256ths of n points: strength * falloff inside the sphere, 0 outside, and with
 // normals 0 where the surface does not face the spray. No branch, square root instruction or
 // division per point, so the compiler vectorises it.
-STAMP_INLINE void Weigh(const float* __restrict distance2, const uint32_t* __restrict normals, uint32_t n,
-                        float radius2, const FalloffShape& falloff, float weightScale, const Vector3& spray,
-                        uint32_t* __restrict out) {
+void Weigh(const float* __restrict distance2, const uint32_t* __restrict normals, uint32_t n, float radius2,
+           const FalloffShape& falloff, float weightScale, const Vector3& spray, uint32_t* __restrict out) {
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t w =
-            static_cast<uint32_t>(static_cast<int>(weightScale * falloff.AtSquared(distance2[i]) + 0.5f));
-        out[i] = distance2[i] <= radius2 ? w : 0u;
+        // A select on floats (0 falls to a weight of 0) keeps the loop one the compiler vectorises.
+        const float inside = distance2[i] <= radius2 ? 1.0f : 0.0f;
+        const float f = falloff.AtSquared(distance2[i]) * inside;
+        out[i] = static_cast<uint32_t>(static_cast<int>(weightScale * f + 0.5f));
     }
     if (!normals) return;
     const float s0 = spray.x, s1 = spray.y, s2 = spray.z;
@@ -161,6 +162,52 @@ struct PaintedRun {
     }
 };
 
+// Cuts a cell's runs to their painted stretches (from the first texel with a weight to the last)
+// from a bit per record, 1 where the weight is not 0; asks for the stretches' texture lines on the
+// way. Returns how many stretches it appended to out.
+STAMP_INLINE size_t CutRuns(const SurfacePointGrid::Cell& cell, const uint32_t* runPositions,
+                            const uint16_t* runLengths, const uint8_t* paintedBits,
+                            const uint32_t* cellWeights, uint32_t firstWeight, uint8_t* pixels, size_t width,
+                            PaintedRun* out) {
+    PaintedRun* next = out;
+    uint32_t at = 0;
+    for (uint32_t run = cell.firstRun; run < cell.endRun; ++run) {
+        const uint32_t length = runLengths[run];
+        uint32_t first, last;
+        if (length <= 56) {
+            uint64_t word;
+            std::memcpy(&word, paintedBits + (at >> 3), sizeof word);
+            const uint64_t bits = (word >> (at & 7)) & ((uint64_t{1} << length) - 1);
+            if (bits == 0) {
+                at += length;
+                continue;
+            }
+            first = static_cast<uint32_t>(__builtin_ctzll(bits));
+            last = 63u - static_cast<uint32_t>(__builtin_clzll(bits));
+        } else {
+            const uint32_t* runWeights = cellWeights + at;
+            first = 0;
+            while (first < length && runWeights[first] == 0)
+                ++first;
+            if (first == length) {
+                at += length;
+                continue;
+            }
+            last = length - 1;
+            while (runWeights[last] == 0)
+                --last;
+        }
+        // Stretches stay in one row, so the column moves by first without a carry into the row.
+        const uint32_t position = runPositions[run] + first;
+        const size_t texel = static_cast<size_t>(position >> 16) * width + (position & 0xffffu);
+        __builtin_prefetch(pixels + texel * 4, 1);
+        __builtin_prefetch(pixels + (texel + (last - first)) * 4, 1);
+        *next++ = {position, firstWeight + at + first, last - first + 1};
+        at += length;
+    }
+    return static_cast<size_t>(next - out);
+}
+
 // What one stamp needs while it walks its cells, and what it gathers.
 struct StampPass {
     // In.
@@ -192,8 +239,8 @@ struct StampPass {
 // Blends count texels side by side towards the target. Two channels per 32-bit lane pair, weight
 // in 1/256ths: no lane can overflow, since 255 * 256 + 128 < 65536; a full weight gives the colour
 // exactly, none leaves the texel as it is.
-STAMP_INLINE void Blend(uint8_t* __restrict rgba, const uint32_t* __restrict weights, uint32_t count,
-                        uint32_t targetRb, uint32_t targetGa) {
+void Blend(uint8_t* __restrict rgba, const uint32_t* __restrict weights, uint32_t count, uint32_t targetRb,
+           uint32_t targetGa) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t w = weights[i], keep = 256 - w;
         uint32_t dst;
@@ -206,11 +253,8 @@ STAMP_INLINE void Blend(uint8_t* __restrict rgba, const uint32_t* __restrict wei
     }
 }
 
-STAMP_INLINE void Stamp(StampPass& pass) {
+void StampPortable(StampPass& pass) {
     const SurfacePointGrid& points = *pass.points;
-    const uint16_t* offsetsX = points.OffsetsX();
-    const uint16_t* offsetsY = points.OffsetsY();
-    const uint16_t* offsetsZ = points.OffsetsZ();
     const uint32_t* normals = points.PackedNormals();
     const uint32_t* runPositions = points.RunPositions();
     const uint16_t* runLengths = points.RunLengths();
@@ -225,11 +269,9 @@ STAMP_INLINE void Stamp(StampPass& pass) {
     // are asked for while this one is worked on.
     auto fetch = [&](const StampCell& cell) {
         constexpr uint32_t Line = 64;
-        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint16_t)) {
-            __builtin_prefetch(offsetsX + r);
-            __builtin_prefetch(offsetsY + r);
-            __builtin_prefetch(offsetsZ + r);
-        }
+        const uint16_t* offsets = points.CellOffsets(cell);
+        for (uint32_t i = 0; i < 3 * (cell.end - cell.begin); i += Line / sizeof(uint16_t))
+            __builtin_prefetch(offsets + i);
         if (pass.localSpray)
             for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint32_t))
                 __builtin_prefetch(normals + r);
@@ -250,39 +292,27 @@ STAMP_INLINE void Stamp(StampPass& pass) {
         // are weighed and then overwritten by the next cell's.
         const Vector3 origin = pass.linear * cell.base + pass.translationFromCentre;
         const uint32_t n = (cell.end - cell.begin + 7) & ~7u;
-        SquaredDistances(offsetsX + cell.begin, offsetsY + cell.begin, offsetsZ + cell.begin, n, pass.perStep,
-                         origin, distance2);
+        const uint16_t* offsets = points.CellOffsets(cell);
+        const uint32_t size = cell.end - cell.begin;
+        SquaredDistances(offsets, offsets + size, offsets + 2 * size, n, pass.perStep, origin, distance2);
         Weigh(distance2, pass.localSpray ? normals + cell.begin : nullptr, n, pass.radius2, pass.falloff,
               pass.weightScale, pass.localSpray ? *pass.localSpray : Vector3(0.0f), cellWeights);
 
-        // A run's texels lie side by side in a row: its painted stretch, from the first texel with
-        // a weight to the last, bounds the dirty rectangle once and is blended in one pass along
-        // memory (a weight of 0 leaves a texel as it is).
-        uint32_t* w = cellWeights;
-        for (uint32_t run = cell.firstRun; run < cell.endRun; ++run) {
-            const uint32_t length = runLengths[run];
-            const uint32_t* runWeights = w;
-            w += length;
-            uint32_t first = 0;
-            while (first < length && runWeights[first] == 0)
-                ++first;
-            if (first == length) continue;
-            uint32_t last = length - 1;
-            while (runWeights[last] == 0)
-                --last;
-            uint32_t count = 0;
-            for (uint32_t i = first; i <= last; ++i)
-                count += runWeights[i] != 0 ? 1u : 0u;
-            painted += count;
-            // Stretches stay in one row, so the column moves by first without a carry into it.
-            const uint32_t position = runPositions[run] + first;
-            const size_t texel = static_cast<size_t>(position >> 16) * width + (position & 0xffffu);
-            __builtin_prefetch(pixels + texel * 4, 1);
-            __builtin_prefetch(pixels + (texel + (last - first)) * 4, 1);
-            paintedRuns[runCount++] = {position, static_cast<uint32_t>(runWeights + first - weights),
-                                       last - first + 1};
+        // A bit per record, 1 where it paints.
+        for (uint32_t j = 0; j < n; j += 8) {
+            uint32_t bits = 0;
+            for (uint32_t k = 0; k < 8; ++k)
+                bits |= (cellWeights[j + k] != 0 ? 1u : 0u) << k;
+            pass.paintedBits[j >> 3] = static_cast<uint8_t>(bits);
         }
-        cellWeights = w;
+        for (uint32_t i = 0; i < size; ++i)
+            painted += cellWeights[i] != 0 ? 1u : 0u;
+        // A run's texels lie side by side in a row: its painted stretch is blended in one pass along
+        // memory (a weight of 0 leaves a texel as it is) and bounds the dirty rectangle once.
+        runCount +=
+            CutRuns(cell, runPositions, runLengths, pass.paintedBits, cellWeights,
+                    static_cast<uint32_t>(cellWeights - weights), pixels, width, paintedRuns + runCount);
+        cellWeights += size;
     }
     for (size_t r = 0; r < runCount; ++r) {
         const PaintedRun& run = paintedRuns[r];
@@ -290,10 +320,6 @@ STAMP_INLINE void Stamp(StampPass& pass) {
     }
     pass.painted = painted;
     pass.runCount = runCount;
-}
-
-void StampBaseline(StampPass& pass) {
-    Stamp(pass);
 }
 
 #if VELMORA_STAMP_AVX2
@@ -304,9 +330,6 @@ void StampBaseline(StampPass& pass) {
 // are blended by eight texels with masked loads and stores, so nothing beyond them is touched.
 STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const SurfacePointGrid& points = *pass.points;
-    const uint16_t* offsetsX = points.OffsetsX();
-    const uint16_t* offsetsY = points.OffsetsY();
-    const uint16_t* offsetsZ = points.OffsetsZ();
     const uint32_t* normals = points.PackedNormals();
     const uint32_t* runPositions = points.RunPositions();
     const uint16_t* runLengths = points.RunLengths();
@@ -331,15 +354,13 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const bool facingTest = pass.localSpray != nullptr;
     const Vector3 spray = facingTest ? *pass.localSpray : Vector3(0.0f);
     const __m256 s0 = _mm256_set1_ps(spray.x), s1 = _mm256_set1_ps(spray.y), s2 = _mm256_set1_ps(spray.z);
-    const __m256i low16 = _mm256_set1_epi32(0xffff), magic = _mm256_set1_epi32(0x5f375a86);
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
 
     auto fetch = [&](const StampCell& cell) {
         constexpr uint32_t Line = 64;
-        for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint16_t)) {
-            _mm_prefetch(reinterpret_cast<const char*>(offsetsX + r), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(offsetsY + r), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(offsetsZ + r), _MM_HINT_T0);
-        }
+        const uint16_t* offsets = points.CellOffsets(cell);
+        for (uint32_t i = 0; i < 3 * (cell.end - cell.begin); i += Line / sizeof(uint16_t))
+            _mm_prefetch(reinterpret_cast<const char*>(offsets + i), _MM_HINT_T0);
         if (facingTest)
             for (uint32_t r = cell.begin; r < cell.end; r += Line / sizeof(uint32_t))
                 _mm_prefetch(reinterpret_cast<const char*>(normals + r), _MM_HINT_T0);
@@ -351,11 +372,9 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
     // Every cell's data asked for into the second-level cache at once, a few cells ahead into the first.
     for (size_t c = 0; c < pass.cellCount; ++c) {
         const StampCell& cell = pass.cells[c];
-        for (uint32_t r = cell.begin; r < cell.end; r += 32) {
-            _mm_prefetch(reinterpret_cast<const char*>(offsetsX + r), _MM_HINT_T1);
-            _mm_prefetch(reinterpret_cast<const char*>(offsetsY + r), _MM_HINT_T1);
-            _mm_prefetch(reinterpret_cast<const char*>(offsetsZ + r), _MM_HINT_T1);
-        }
+        const uint16_t* offsets = points.CellOffsets(cell);
+        for (uint32_t i = 0; i < 3 * (cell.end - cell.begin); i += 32)
+            _mm_prefetch(reinterpret_cast<const char*>(offsets + i), _MM_HINT_T1);
         _mm_prefetch(reinterpret_cast<const char*>(runPositions + cell.firstRun), _MM_HINT_T1);
         _mm_prefetch(reinterpret_cast<const char*>(runLengths + cell.firstRun), _MM_HINT_T1);
     }
@@ -370,14 +389,15 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
         const __m256 o0 = _mm256_set1_ps(origin.x), o1 = _mm256_set1_ps(origin.y),
                      o2 = _mm256_set1_ps(origin.z);
         const uint32_t n = cell.end - cell.begin;
+        const uint16_t* offsets = points.CellOffsets(cell);
         for (uint32_t j = 0; j < n; j += 8) {
             const uint32_t r = cell.begin + j;
             const __m256 qx = _mm256_cvtepi32_ps(
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsetsX + r))));
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + j))));
             const __m256 qy = _mm256_cvtepi32_ps(
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsetsY + r))));
-            const __m256 qz = _mm256_cvtepi32_ps(
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsetsZ + r))));
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + n + j))));
+            const __m256 qz = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + 2 * n + j))));
             const __m256 ox =
                 _mm256_fmadd_ps(m20, qz, _mm256_fmadd_ps(m10, qy, _mm256_fmadd_ps(m00, qx, o0)));
             const __m256 oy =
@@ -391,12 +411,12 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
                 paintedBits[j >> 3] = 0;
                 continue;
             }
-            // FalloffShape::AtSquared, the same steps.
-            __m256 y =
-                _mm256_castsi256_ps(_mm256_sub_epi32(magic, _mm256_srli_epi32(_mm256_castps_si256(d2), 1)));
-            const __m256 halfD2 = _mm256_mul_ps(half, d2);
-            for (int step = 0; step < 3; ++step)
-                y = _mm256_mul_ps(y, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(halfD2, y), y)));
+            // FalloffShape::AtSquared, the square root as d2 / sqrt(d2): the instruction's estimate
+            // of 1 / sqrt refined by one Newton step, about as close as the portable one's. sqrt(0)
+            // comes out as 0 * inf, a NaN, which the clamp below turns into t = 0, as for 0.
+            __m256 y = _mm256_rsqrt_ps(d2);
+            y = _mm256_mul_ps(
+                y, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(half, d2), y), y)));
             __m256 t = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, y), inner), toUnit);
             t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
             const __m256 falloff = _mm256_sub_ps(
@@ -424,46 +444,16 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
             }
             const __m256i kept = _mm256_and_si256(w, _mm256_castps_si256(keep));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(cellWeights + j), kept);
-            paintedBits[j >> 3] = static_cast<uint8_t>(
+            const uint32_t bits = static_cast<uint32_t>(
                 _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(kept, _mm256_setzero_si256()))));
+            paintedBits[j >> 3] = static_cast<uint8_t>(bits);
+            painted +=
+                static_cast<size_t>(__builtin_popcount(bits & (n - j >= 8 ? 0xffu : (1u << (n - j)) - 1)));
         }
 
-        // Runs follow the cell's records in order: a run's bits give its painted stretch.
-        uint32_t k = 0;
-        for (uint32_t run = cell.firstRun; run < cell.endRun; ++run) {
-            const uint32_t length = runLengths[run];
-            const uint32_t at = k;
-            k += length;
-            uint32_t first, last, count;
-            if (length <= 56) {
-                uint64_t word;
-                std::memcpy(&word, paintedBits + (at >> 3), sizeof word);
-                const uint64_t bits = (word >> (at & 7)) & ((uint64_t{1} << length) - 1);
-                if (bits == 0) continue;
-                first = static_cast<uint32_t>(__builtin_ctzll(bits));
-                last = 63u - static_cast<uint32_t>(__builtin_clzll(bits));
-                count = static_cast<uint32_t>(__builtin_popcountll(bits));
-            } else {
-                const uint32_t* runWeights = cellWeights + at;
-                first = 0;
-                while (first < length && runWeights[first] == 0)
-                    ++first;
-                if (first == length) continue;
-                last = length - 1;
-                while (runWeights[last] == 0)
-                    --last;
-                count = 0;
-                for (uint32_t i = first; i <= last; ++i)
-                    count += runWeights[i] != 0 ? 1u : 0u;
-            }
-            painted += count;
-            const uint32_t position = runPositions[run] + first;
-            const size_t texel = static_cast<size_t>(position >> 16) * width + (position & 0xffffu);
-            _mm_prefetch(reinterpret_cast<const char*>(pixels + texel * 4), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(pixels + (texel + (last - first)) * 4), _MM_HINT_T0);
-            paintedRuns[runCount++] = {position, static_cast<uint32_t>(cellWeights + at + first - weights),
-                                       last - first + 1};
-        }
+        runCount +=
+            CutRuns(cell, runPositions, runLengths, paintedBits, cellWeights,
+                    static_cast<uint32_t>(cellWeights - weights), pixels, width, paintedRuns + runCount);
         cellWeights += n;
     }
 
@@ -508,16 +498,35 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
 }
 #endif
 
+bool WideKernelAvailable() {
+#if VELMORA_STAMP_AVX2
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                                  __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    return available;
+#else
+    return false;
+#endif
+}
+
+std::atomic<bool> portableOnly{false};
+
 void RunStamp(StampPass& pass) {
 #if VELMORA_STAMP_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-    if (avx2) return StampAvx2(pass);
+    if (!portableOnly.load(std::memory_order_relaxed) && WideKernelAvailable()) return StampAvx2(pass);
 #endif
-    StampBaseline(pass);
+    StampPortable(pass);
 }
 
 } // namespace
+
+void SphereBrush::UseKernel(Kernel kernel) {
+    portableOnly.store(kernel == Kernel::Portable, std::memory_order_relaxed);
+}
+
+SphereBrush::Kernel SphereBrush::ActiveKernel() {
+    return !portableOnly.load(std::memory_order_relaxed) && WideKernelAvailable() ? Kernel::Widest
+                                                                                  : Kernel::Portable;
+}
 
 float SphereBrush::Falloff(float distance) const {
     if (!(distance <= radius)) return 0.0f;

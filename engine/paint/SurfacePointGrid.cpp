@@ -6,8 +6,9 @@ namespace Engine {
 
 namespace {
 
-// At most one cell per four points keeps the cell table under a byte per record.
-constexpr size_t PointsPerCellBudget = 4;
+// At most one cell per sixteen points: a stamp visits few cells and long runs, and the cell tables
+// stay under a byte per record.
+constexpr size_t PointsPerCellBudget = 16;
 constexpr int MaxCellsPerAxis = 1024;
 
 uint16_t ToUnorm16(float value) {
@@ -111,23 +112,23 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
         if (!std::is_sorted(first, last, byTexel)) std::sort(first, last, byTexel);
     }
 
-    _x.assign(_size + Padding, 0);
-    _y.assign(_size + Padding, 0);
-    _z.assign(_size + Padding, 0);
+    _offsets.assign(3 * _size + Padding, 0);
     _normals.assign(_size + Padding, 0);
     _cellRuns.assign(cellCount + 1, 0);
     constexpr uint32_t LongestRun = 0xffffu;
     for (size_t c = 0; c < cellCount; ++c) {
         _cellRuns[c] = static_cast<uint32_t>(_runPositions.size());
         uint32_t previous = 0;
+        const uint32_t begin = _cellStart[c], n = _cellStart[c + 1] - begin;
+        uint16_t* offsets = _offsets.data() + 3 * size_t{begin};
         for (uint32_t r = _cellStart[c]; r < _cellStart[c + 1]; ++r) {
             const SurfaceSample& sample = samples[order[r]];
             int cell[3];
             cellOf(sample.point, cell);
             Vector3 local = (sample.point - CellBase(cell[0], cell[1], cell[2])) * inverseCell;
-            _x[r] = ToUnorm16(local.x);
-            _y[r] = ToUnorm16(local.y);
-            _z[r] = ToUnorm16(local.z);
+            offsets[r - begin] = ToUnorm16(local.x);
+            offsets[n + r - begin] = ToUnorm16(local.y);
+            offsets[2 * n + r - begin] = ToUnorm16(local.z);
             _normals[r] = EncodeNormal(sample.normal);
             const uint32_t column = sample.texel % _width, row = sample.texel / _width;
             // The next texel of the same row extends the run; anything else starts one.
@@ -173,11 +174,17 @@ Vector3 SurfacePointGrid::Point(size_t record) const {
     int x = static_cast<int>(cell % _dims[0]);
     int y = static_cast<int>((cell / _dims[0]) % _dims[1]);
     int z = static_cast<int>(cell / (static_cast<size_t>(_dims[0]) * _dims[1]));
-    return Decode(CellBase(x, y, z), record);
+    return Decode(CellBase(x, y, z), _cellStart[cell], _cellStart[cell + 1], static_cast<uint32_t>(record));
+}
+
+Vector3 SurfacePointGrid::Offset(size_t record) const {
+    const size_t cell = CellOf(record);
+    return (Decode(Vector3(0.0f), _cellStart[cell], _cellStart[cell + 1], static_cast<uint32_t>(record))) /
+           _step;
 }
 
 size_t SurfacePointGrid::ByteSize() const {
-    return (_cellStart.size() + _cellRuns.size()) * sizeof(uint32_t) + 3 * _x.size() * sizeof(uint16_t) +
+    return (_cellStart.size() + _cellRuns.size()) * sizeof(uint32_t) + _offsets.size() * sizeof(uint16_t) +
            _normals.size() * sizeof(uint32_t) + _runPositions.size() * BytesPerRun;
 }
 

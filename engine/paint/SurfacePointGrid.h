@@ -39,6 +39,7 @@ public:
 
     /// A non-empty cell: records [begin, end), runs [firstRun, endRun) covering those records in
     /// order, and its corner. A record's point is base + Offset(record) * Step().
+    /// A cell's offsets lie together (see CellOffsets).
     struct Cell {
         uint32_t begin, end;
         uint32_t firstRun, endRun;
@@ -79,10 +80,8 @@ public:
     /// empty or not (what the query reads of the cell table).
     template <class Visit>
     size_t ForEachCellInBox(const MeshBounds& box, Visit&& visit) const;
-    Vector3 Offset(size_t record) const {
-        return {static_cast<float>(_x[record]), static_cast<float>(_y[record]),
-                static_cast<float>(_z[record])};
-    }
+    /// Finds the record's cell by bisection.
+    Vector3 Offset(size_t record) const;
     float Step() const { return _step; }
 
     /// The runs: first texel as column | row << 16, and how many consecutive texels of that row
@@ -106,17 +105,23 @@ public:
         return {px, py, nz};
     }
 
-    /// The quantised offsets, one array per axis so that bulk filters vectorise.
-    const uint16_t* OffsetsX() const { return _x.data(); }
-    const uint16_t* OffsetsY() const { return _y.data(); }
-    const uint16_t* OffsetsZ() const { return _z.data(); }
+    /// The quantised offsets of a cell's n records, one after the other: n along x, then n along y,
+    /// then n along z, so that bulk filters vectorise and a cell's points are one stretch of memory.
+    /// Reads up to Padding values past a cell's end stay inside the array.
+    const uint16_t* CellOffsets(const Cell& cell) const { return _offsets.data() + 3 * size_t{cell.begin}; }
 
 private:
     Vector3 CellBase(int x, int y, int z) const {
         return _origin +
                Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * _cellSize;
     }
-    Vector3 Decode(const Vector3& base, size_t record) const { return base + Offset(record) * _step; }
+    Vector3 Decode(const Vector3& base, uint32_t begin, uint32_t end, uint32_t record) const {
+        const uint16_t* offsets = _offsets.data() + 3 * size_t{begin};
+        const uint32_t n = end - begin, k = record - begin;
+        return base + Vector3(static_cast<float>(offsets[k]), static_cast<float>(offsets[n + k]),
+                              static_cast<float>(offsets[2 * n + k])) *
+                          _step;
+    }
     size_t CellOf(size_t record) const;
 
     MeshBounds _bounds;
@@ -128,7 +133,7 @@ private:
     uint32_t _largestCell = 0;
     std::vector<uint32_t> _cellStart;    // cell c holds records [_cellStart[c], _cellStart[c + 1])
     std::vector<uint32_t> _cellRuns;     // and runs [_cellRuns[c], _cellRuns[c + 1])
-    std::vector<uint16_t> _x, _y, _z;    // Size() + Padding each
+    std::vector<uint16_t> _offsets;      // 3 Size() + Padding
     std::vector<uint32_t> _normals;      // Size() + Padding
     std::vector<uint32_t> _runPositions; // column | row << 16
     std::vector<uint16_t> _runLengths;
@@ -164,7 +169,7 @@ template <class Visit>
 void SurfacePointGrid::ForEachInBox(const MeshBounds& box, Visit&& visit) const {
     ForEachCellInBox(box, [&](const Cell& cell) {
         for (uint32_t r = cell.begin; r < cell.end; ++r) {
-            Vector3 p = Decode(cell.base, r);
+            Vector3 p = Decode(cell.base, cell.begin, cell.end, r);
             if (box.Contains(p)) visit(static_cast<size_t>(r), p);
         }
     });
@@ -177,8 +182,9 @@ void SurfacePointGrid::ForEach(Visit&& visit) const {
         for (int y = 0; y < _dims[1]; ++y) {
             for (int x = 0; x < _dims[0]; ++x, ++cell) {
                 Vector3 base = CellBase(x, y, z);
-                for (uint32_t r = _cellStart[cell]; r < _cellStart[cell + 1]; ++r)
-                    visit(static_cast<size_t>(r), Decode(base, r));
+                const uint32_t begin = _cellStart[cell], end = _cellStart[cell + 1];
+                for (uint32_t r = begin; r < end; ++r)
+                    visit(static_cast<size_t>(r), Decode(base, begin, end, r));
             }
         }
     }

@@ -53,7 +53,10 @@ TEST(PaintPointGrid, KeepsEveryRecordWithinPrecision) {
         EXPECT_LT(angle, 0.01 * 3.14159 / 180.0);
     });
     EXPECT_EQ(visited, samples.size());
-    EXPECT_LE(grid.ByteSize(), samples.size() * 15);
+    // No two of these texels are neighbours, so each record is a run of its own: 10 bytes of
+    // record and 6 of run, plus the cell tables (a bake's texels share runs; see MeshBakeTest).
+    EXPECT_LE(grid.ByteSize(), samples.size() * 17);
+    EXPECT_EQ(grid.RunCount(), samples.size());
 }
 
 TEST(PaintPointGrid, BoxQueriesFindExactlyThePointsInside) {

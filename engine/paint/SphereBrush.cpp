@@ -347,6 +347,9 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const __m256 radius2 = _mm256_set1_ps(pass.radius2);
     const __m256 inner = _mm256_set1_ps(pass.falloff.inner), toUnit = _mm256_set1_ps(pass.falloff.toUnit);
     const __m256 scale = _mm256_set1_ps(pass.weightScale);
+    const __m256 inner2 = _mm256_set1_ps(pass.falloff.inner * pass.falloff.inner);
+    const __m256 allSet = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    const __m256i fullWeight = _mm256_set1_epi32(static_cast<int>(pass.weightScale + 0.5f));
     const __m256 zero = _mm256_setzero_ps(), half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
     const __m256 threeHalves = _mm256_set1_ps(1.5f), two = _mm256_set1_ps(2.0f), three = _mm256_set1_ps(3.0f);
     const __m256 toSigned = _mm256_set1_ps(2.0f / 65535.0f), minusOne = _mm256_set1_ps(-1.0f);
@@ -413,15 +416,20 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
             }
             // FalloffShape::AtSquared, the square root as d2 / sqrt(d2): the instruction's estimate
             // of 1 / sqrt refined by one Newton step, about as close as the portable one's. sqrt(0)
-            // comes out as 0 * inf, a NaN, which the clamp below turns into t = 0, as for 0.
-            __m256 y = _mm256_rsqrt_ps(d2);
-            y = _mm256_mul_ps(
-                y, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(half, d2), y), y)));
-            __m256 t = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, y), inner), toUnit);
-            t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
-            const __m256 falloff = _mm256_sub_ps(
-                one, _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(three, _mm256_mul_ps(two, t))));
-            const __m256i w = _mm256_cvttps_epi32(_mm256_fmadd_ps(scale, falloff, half));
+            // comes out as 0 * inf, a NaN, which the clamp below turns into t = 0, as for 0. Eight
+            // points all within the hard core skip it: their falloff is 1.
+            __m256i w = fullWeight;
+            if (!_mm256_testc_ps(_mm256_cmp_ps(d2, inner2, _CMP_LE_OQ), allSet)) {
+                __m256 y = _mm256_rsqrt_ps(d2);
+                y = _mm256_mul_ps(
+                    y,
+                    _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(half, d2), y), y)));
+                __m256 t = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, y), inner), toUnit);
+                t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
+                const __m256 falloff = _mm256_sub_ps(
+                    one, _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(three, _mm256_mul_ps(two, t))));
+                w = _mm256_cvttps_epi32(_mm256_fmadd_ps(scale, falloff, half));
+            }
             if (facingTest) {
                 const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(normals + r));
                 __m256 px =
@@ -602,11 +610,15 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
         records += cell.end - cell.begin;
         runs += cell.endRun - cell.firstRun;
     }
-    weights.resize(records + SurfacePointGrid::Padding);
-    distances.resize(static_cast<size_t>(points.LargestCell()) + SurfacePointGrid::Padding);
-    paintedRuns.resize(runs);
+    // Scratch only grows, so that it is not cleared stamp after stamp.
+    auto atLeast = [](auto& scratch, size_t size) {
+        if (scratch.size() < size) scratch.resize(size);
+    };
+    atLeast(weights, records + SurfacePointGrid::Padding);
+    atLeast(distances, static_cast<size_t>(points.LargestCell()) + SurfacePointGrid::Padding);
+    atLeast(paintedRuns, runs);
     static thread_local std::vector<uint8_t> paintedBits;
-    paintedBits.resize(points.LargestCell() / 8 + 16, 0);
+    atLeast(paintedBits, points.LargestCell() / 8 + 16);
 
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
     // facing test runs in object space against one pulled-back direction.

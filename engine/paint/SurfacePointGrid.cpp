@@ -97,42 +97,63 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
         _cellStart[c + 1] += _cellStart[c];
     }
 
-    // Counting sort by cell, then each cell in texel order (bakes hand them over nearly so), which
-    // turns a cell's texels into runs along rows.
+    // A stable counting sort by cell; the records are filled in the samples' order, which reads
+    // the samples as a stream.
     _size = samples.size();
-    std::vector<uint32_t> order(samples.size());
+    std::vector<uint32_t> recordOf(samples.size());
     {
         std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
         for (size_t i = 0; i < samples.size(); ++i)
-            order[next[cells[i]]++] = static_cast<uint32_t>(i);
-    }
-    auto byTexel = [&](uint32_t a, uint32_t b) { return samples[a].texel < samples[b].texel; };
-    for (size_t c = 0; c < cellCount; ++c) {
-        auto first = order.begin() + _cellStart[c], last = order.begin() + _cellStart[c + 1];
-        if (!std::is_sorted(first, last, byTexel)) std::sort(first, last, byTexel);
+            recordOf[i] = next[cells[i]]++;
     }
 
     _offsets.assign(3 * _size + Padding, 0);
     _normals.assign(_size + Padding, 0);
     _cellRuns.assign(cellCount + 1, 0);
+    std::vector<uint32_t> texelOf(_size);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const SurfaceSample& sample = samples[i];
+        const uint32_t r = recordOf[i], begin = _cellStart[cells[i]], n = _cellStart[cells[i] + 1] - begin;
+        int cell[3];
+        cellOf(sample.point, cell);
+        const Vector3 local = (sample.point - CellBase(cell[0], cell[1], cell[2])) * inverseCell;
+        uint16_t* offsets = _offsets.data() + 3 * size_t{begin};
+        offsets[r - begin] = ToUnorm16(local.x);
+        offsets[n + r - begin] = ToUnorm16(local.y);
+        offsets[2 * n + r - begin] = ToUnorm16(local.z);
+        _normals[r] = EncodeNormal(sample.normal);
+        texelOf[r] = sample.texel;
+    }
+    // Each cell in texel order (bakes hand samples over nearly so), which turns its texels into
+    // runs along rows.
+    std::vector<uint64_t> keys;
+    std::vector<uint16_t> offsetsBefore;
+    std::vector<uint32_t> normalsBefore;
+    for (size_t c = 0; c < cellCount; ++c) {
+        const uint32_t begin = _cellStart[c], n = _cellStart[c + 1] - begin;
+        if (std::is_sorted(texelOf.begin() + begin, texelOf.begin() + begin + n)) continue;
+        keys.resize(n);
+        for (uint32_t k = 0; k < n; ++k)
+            keys[k] = static_cast<uint64_t>(texelOf[begin + k]) << 32 | k;
+        std::sort(keys.begin(), keys.end());
+        uint16_t* offsets = _offsets.data() + 3 * size_t{begin};
+        offsetsBefore.assign(offsets, offsets + 3 * n);
+        normalsBefore.assign(_normals.begin() + begin, _normals.begin() + begin + n);
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t from = static_cast<uint32_t>(keys[k]);
+            for (uint32_t axis = 0; axis < 3; ++axis)
+                offsets[axis * n + k] = offsetsBefore[axis * n + from];
+            _normals[begin + k] = normalsBefore[from];
+            texelOf[begin + k] = static_cast<uint32_t>(keys[k] >> 32);
+        }
+    }
     constexpr uint32_t LongestRun = 0xffffu;
     for (size_t c = 0; c < cellCount; ++c) {
         _cellRuns[c] = static_cast<uint32_t>(_runPositions.size());
-        uint32_t previous = 0;
-        const uint32_t begin = _cellStart[c], n = _cellStart[c + 1] - begin;
-        uint16_t* offsets = _offsets.data() + 3 * size_t{begin};
         for (uint32_t r = _cellStart[c]; r < _cellStart[c + 1]; ++r) {
-            const SurfaceSample& sample = samples[order[r]];
-            int cell[3];
-            cellOf(sample.point, cell);
-            Vector3 local = (sample.point - CellBase(cell[0], cell[1], cell[2])) * inverseCell;
-            offsets[r - begin] = ToUnorm16(local.x);
-            offsets[n + r - begin] = ToUnorm16(local.y);
-            offsets[2 * n + r - begin] = ToUnorm16(local.z);
-            _normals[r] = EncodeNormal(sample.normal);
-            const uint32_t column = sample.texel % _width, row = sample.texel / _width;
+            const uint32_t texel = texelOf[r], column = texel % _width, row = texel / _width;
             // The next texel of the same row extends the run; anything else starts one.
-            const bool extends = r > _cellStart[c] && sample.texel == previous + 1 && column != 0 &&
+            const bool extends = r > _cellStart[c] && texel == texelOf[r - 1] + 1 && column != 0 &&
                                  _runLengths.back() < LongestRun;
             if (extends) {
                 ++_runLengths.back();
@@ -140,7 +161,6 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
                 _runPositions.push_back(column | row << 16);
                 _runLengths.push_back(1);
             }
-            previous = sample.texel;
         }
     }
     _cellRuns[cellCount] = static_cast<uint32_t>(_runPositions.size());

@@ -84,19 +84,74 @@ double SpreadMemcpySeconds(size_t bytes) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / copies;
 }
 
-// The bound a stamp is measured against: the bytes it must touch, copied by memcpy in the same run.
-// A stamp reads the point records of the grid cells it visits (SphereBrush::Reach, 14 bytes each)
-// and reads and writes the texture's 64-byte lines that hold the texels it paints; both are counted
-// per centre in the setup, outside the timed loop. The bytes it writes alone (4 per painted texel)
-// are the older, looser bound, kept as ratio_to_memcpy_written.
-void StampIndexed(benchmark::State& state) {
-    Log::SetEcho(false);
+// Stamps of one brush at centres over a baked object.
+struct StampCase {
+    MeshBake bake;
+    PaintTexture texture;
+    Matrix4 objectToWorld;
+    std::vector<Vector3> centres;
+    std::vector<Vector3> sprays; // empty: no spray direction
+    float radius, opacity, hardness;
+
+    SphereBrush BrushAt(size_t i) const {
+        SphereBrush brush{centres[i % centres.size()], radius, Color::Red(), opacity, hardness};
+        if (!sprays.empty()) brush.sprayDirection = sprays[i % sprays.size()];
+        return brush;
+    }
+};
+
+StampCase SphereStamps() {
     StampSetup setup;
-    double records = 0, lines = 0;
-    for (const Vector3& centre : setup.centres) {
-        SphereBrush brush{centre, setup.radius, Color::Red(), 0.5f, 0.5f};
-        records += static_cast<double>(brush.Reach(setup.bake, setup.objectToWorld).records);
-        PaintTexture fresh(1024, 1024);
+    return {MeshBake(setup.mesh, 1024, 1024),
+            PaintTexture(1024, 1024),
+            setup.objectToWorld,
+            setup.centres,
+            {},
+            setup.radius,
+            0.5f,
+            0.5f};
+}
+
+// As the game paints: a chair part on 128 x 128 texels, the spray can's brush (radius 0.09,
+// hardness 0.8, full opacity) sprayed at the part from outside, at points along it.
+StampCase GameStamps(const Mesh& part, const Vector3& size) {
+    const Matrix4 objectToWorld = glm::translate(Matrix4(1.0f), Vector3(0.3f, 0.45f, -0.2f)) *
+                                  glm::rotate(Matrix4(1.0f), 0.4f, Vector3(0, 1, 0));
+    StampCase c{MeshBake(part, 128, 128), PaintTexture(128, 128), objectToWorld, {}, {}, 0.09f, 1.0f, 0.8f};
+    for (int i = 0; i < 64; ++i) {
+        // From a point on a ring round the part, towards its axis, stopping at its surface.
+        const float angle = static_cast<float>(i) * 2.4f, along = std::sin(static_cast<float>(i) * 0.7f);
+        const Vector3 out(std::cos(angle), 0.0f, std::sin(angle));
+        const Vector3 local(out.x * 0.5f * size.x, along * 0.45f * size.y, out.z * 0.5f * size.z);
+        c.centres.push_back(Vector3(objectToWorld * Vector4(local, 1.0f)));
+        c.sprays.push_back(glm::normalize(glm::mat3(objectToWorld) * -out));
+    }
+    return c;
+}
+
+// The bound a stamp is measured against: the bytes it must touch, copied by memcpy in the same run.
+// A stamp reads what SphereBrush::Reach counts (the cell table over its query box, the runs and
+// point records of the cells it visits, their normals when it has a spray direction) and reads and
+// writes the texture's 64-byte lines that hold the texels it paints (it touches no others); both
+// are counted per centre outside the timed loop. The bytes it writes alone (4 per painted texel)
+// are the older, looser bound, kept as ratio_to_memcpy_written.
+void Stamps(benchmark::State& state, StampCase (*make)(), SphereBrush::Kernel kernel) {
+    Log::SetEcho(false);
+    SphereBrush::UseKernel(kernel);
+    if (SphereBrush::ActiveKernel() != kernel) {
+        state.SkipWithError("this processor has no wider kernel");
+        return;
+    }
+    StampCase setup = make();
+    const int width = setup.texture.Width(), height = setup.texture.Height();
+    double records = 0, lines = 0, read = 0, cells = 0;
+    for (size_t c = 0; c < setup.centres.size(); ++c) {
+        const SphereBrush brush = setup.BrushAt(c);
+        const SphereBrush::Footprint reach = brush.Reach(setup.bake, setup.objectToWorld);
+        records += static_cast<double>(reach.records);
+        cells += static_cast<double>(reach.cells);
+        read += static_cast<double>(reach.bytes);
+        PaintTexture fresh(width, height);
         brush.Paint(fresh, setup.bake, setup.objectToWorld);
         std::vector<uint32_t> touchedLines;
         // Lines as they fall in the texture the timed stamps paint.
@@ -109,25 +164,30 @@ void StampIndexed(benchmark::State& state) {
         touchedLines.erase(std::unique(touchedLines.begin(), touchedLines.end()), touchedLines.end());
         lines += static_cast<double>(touchedLines.size());
     }
-    records /= static_cast<double>(setup.centres.size());
-    lines /= static_cast<double>(setup.centres.size());
+    const double centres = static_cast<double>(setup.centres.size());
+    records /= centres;
+    lines /= centres;
+    read /= centres;
+    cells /= centres;
 
     size_t i = 0, painted = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        SphereBrush brush{setup.centres[i++ % setup.centres.size()], setup.radius, Color::Red(), 0.5f, 0.5f};
+        const SphereBrush brush = setup.BrushAt(i++);
         painted += brush.Paint(setup.texture, setup.bake, setup.objectToWorld);
     }
     double stampSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                           static_cast<double>(state.iterations());
     double texels = static_cast<double>(painted) / static_cast<double>(state.iterations());
+    SphereBrush::UseKernel(SphereBrush::Kernel::Widest);
 
-    const size_t touched = static_cast<size_t>(records * SurfacePointGrid::BytesPerRecord + lines * 64);
+    const size_t touched = static_cast<size_t>(read + lines * 64);
     const size_t written = static_cast<size_t>(texels) * 4;
     const double copySeconds = SpreadMemcpySeconds(touched);
     const double writtenSeconds = SpreadMemcpySeconds(written);
     state.counters["texels_per_stamp"] = texels;
     state.counters["records_per_stamp"] = records;
+    state.counters["cells_per_stamp"] = cells;
     state.counters["lines_per_stamp"] = lines;
     state.counters["covered"] = static_cast<double>(setup.bake.CoveredTexels());
     state.counters["touched_KB"] = static_cast<double>(touched) / 1024.0;
@@ -136,7 +196,30 @@ void StampIndexed(benchmark::State& state) {
     state.counters["written_KB"] = static_cast<double>(written) / 1024.0;
     state.counters["ratio_to_memcpy_written"] = stampSeconds / writtenSeconds;
 }
+
+void StampIndexed(benchmark::State& state) {
+    Stamps(state, SphereStamps, SphereBrush::Kernel::Widest);
+}
 BENCHMARK(StampIndexed)->Unit(benchmark::kMicrosecond);
+void StampIndexedPortable(benchmark::State& state) {
+    Stamps(state, SphereStamps, SphereBrush::Kernel::Portable);
+}
+BENCHMARK(StampIndexedPortable)->Unit(benchmark::kMicrosecond);
+
+StampCase LegStamps() {
+    return GameStamps(MeshShapes::Cylinder(0.035f, 0.4f, 16), {0.07f, 0.4f, 0.07f});
+}
+StampCase SlatStamps() {
+    return GameStamps(MeshShapes::Box({0.14f, 0.58f, 0.05f}), {0.14f, 0.58f, 0.05f});
+}
+BENCHMARK_CAPTURE(Stamps, game_leg_128, LegStamps, SphereBrush::Kernel::Widest)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Stamps, game_leg_128_portable, LegStamps, SphereBrush::Kernel::Portable)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Stamps, game_slat_128, SlatStamps, SphereBrush::Kernel::Widest)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Stamps, game_slat_128_portable, SlatStamps, SphereBrush::Kernel::Portable)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same stamp testing every baked texel: what the grid saves.
 void StampBruteForce(benchmark::State& state) {

@@ -39,12 +39,24 @@ struct SphereBrush {
     size_t Paint(PaintTexture& texture, const MeshBake& bake,
                  const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 
-    /// What a stamp reads of the bake: the grid cells it visits and their point records.
+    /// What a stamp reads of the bake: the grid cells it visits, their runs and point records, and
+    /// the bytes that takes (the cell table over the query box, runs, points, and normals when
+    /// there is a spray direction).
     struct Footprint {
         size_t cells = 0;
+        size_t runs = 0;
         size_t records = 0;
+        size_t bytes = 0;
     };
     Footprint Reach(const MeshBake& bake, const Matrix4& objectToWorld = Matrix4(1.0f)) const;
+
+    /// Which inner loops stamps run: the widest the processor has (AVX2 on x86 processors with it),
+    /// or the portable ones every build has. They paint the same texels; a weight may differ by a
+    /// 1/256 step where it lies within rounding of one. For tests and benchmarks that compare them.
+    enum class Kernel { Widest, Portable };
+    static void UseKernel(Kernel kernel);
+    /// The kernel stamps run now (Portable where there is no wider one).
+    static Kernel ActiveKernel();
 };
 
 } // namespace Engine

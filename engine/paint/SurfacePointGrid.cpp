@@ -6,8 +6,9 @@ namespace Engine {
 
 namespace {
 
-// At most one cell per four points keeps the cell table under a byte per record.
-constexpr size_t PointsPerCellBudget = 4;
+// At most one cell per sixteen points: a stamp visits few cells and long runs, and the cell tables
+// stay under a byte per record.
+constexpr size_t PointsPerCellBudget = 16;
 constexpr int MaxCellsPerAxis = 1024;
 
 uint16_t ToUnorm16(float value) {
@@ -91,26 +92,96 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
         cells[i] = cellOf(samples[i].point, c);
         ++_cellStart[cells[i] + 1];
     }
-    for (size_t c = 0; c < cellCount; ++c)
+    for (size_t c = 0; c < cellCount; ++c) {
+        _largestCell = std::max(_largestCell, _cellStart[c + 1]);
         _cellStart[c + 1] += _cellStart[c];
+    }
 
-    // Counting sort: within a cell records keep texel order, which keeps texture writes local.
-    _x.resize(samples.size());
-    _y.resize(samples.size());
-    _z.resize(samples.size());
-    _normals.resize(samples.size());
-    _texels.resize(samples.size());
-    std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
+    // A stable counting sort by cell; the records are filled in the samples' order, which reads
+    // the samples as a stream.
+    _size = samples.size();
+    std::vector<uint32_t> recordOf(samples.size());
+    {
+        std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
+        for (size_t i = 0; i < samples.size(); ++i)
+            recordOf[i] = next[cells[i]]++;
+    }
+
+    _offsets.assign(3 * _size + Padding, 0);
+    _normals.assign(_size + Padding, 0);
+    _cellRuns.assign(cellCount + 1, 0);
+    std::vector<uint32_t> texelOf(_size);
     for (size_t i = 0; i < samples.size(); ++i) {
-        int c[3];
-        cellOf(samples[i].point, c);
-        uint32_t r = next[cells[i]]++;
-        Vector3 local = (samples[i].point - CellBase(c[0], c[1], c[2])) * inverseCell;
-        _x[r] = ToUnorm16(local.x);
-        _y[r] = ToUnorm16(local.y);
-        _z[r] = ToUnorm16(local.z);
-        _normals[r] = EncodeNormal(samples[i].normal);
-        _texels[r] = (samples[i].texel % _width) | (samples[i].texel / _width) << 16;
+        const SurfaceSample& sample = samples[i];
+        const uint32_t r = recordOf[i], begin = _cellStart[cells[i]], n = _cellStart[cells[i] + 1] - begin;
+        int cell[3];
+        cellOf(sample.point, cell);
+        const Vector3 local = (sample.point - CellBase(cell[0], cell[1], cell[2])) * inverseCell;
+        uint16_t* offsets = _offsets.data() + 3 * size_t{begin};
+        offsets[r - begin] = ToUnorm16(local.x);
+        offsets[n + r - begin] = ToUnorm16(local.y);
+        offsets[2 * n + r - begin] = ToUnorm16(local.z);
+        _normals[r] = EncodeNormal(sample.normal);
+        texelOf[r] = sample.texel;
+    }
+    // Each cell in texel order (bakes hand samples over nearly so), which turns its texels into
+    // runs along rows.
+    std::vector<uint64_t> keys;
+    std::vector<uint16_t> offsetsBefore;
+    std::vector<uint32_t> normalsBefore;
+    for (size_t c = 0; c < cellCount; ++c) {
+        const uint32_t begin = _cellStart[c], n = _cellStart[c + 1] - begin;
+        if (std::is_sorted(texelOf.begin() + begin, texelOf.begin() + begin + n)) continue;
+        keys.resize(n);
+        for (uint32_t k = 0; k < n; ++k)
+            keys[k] = static_cast<uint64_t>(texelOf[begin + k]) << 32 | k;
+        std::sort(keys.begin(), keys.end());
+        uint16_t* offsets = _offsets.data() + 3 * size_t{begin};
+        offsetsBefore.assign(offsets, offsets + 3 * n);
+        normalsBefore.assign(_normals.begin() + begin, _normals.begin() + begin + n);
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t from = static_cast<uint32_t>(keys[k]);
+            for (uint32_t axis = 0; axis < 3; ++axis)
+                offsets[axis * n + k] = offsetsBefore[axis * n + from];
+            _normals[begin + k] = normalsBefore[from];
+            texelOf[begin + k] = static_cast<uint32_t>(keys[k] >> 32);
+        }
+    }
+    constexpr uint32_t LongestRun = 0xffffu;
+    for (size_t c = 0; c < cellCount; ++c) {
+        _cellRuns[c] = static_cast<uint32_t>(_runPositions.size());
+        for (uint32_t r = _cellStart[c]; r < _cellStart[c + 1]; ++r) {
+            const uint32_t texel = texelOf[r], column = texel % _width, row = texel / _width;
+            // The next texel of the same row extends the run; anything else starts one.
+            const bool extends = r > _cellStart[c] && texel == texelOf[r - 1] + 1 && column != 0 &&
+                                 _runLengths.back() < LongestRun;
+            if (extends) {
+                ++_runLengths.back();
+            } else {
+                _runPositions.push_back(column | row << 16);
+                _runLengths.push_back(1);
+            }
+        }
+    }
+    _cellRuns[cellCount] = static_cast<uint32_t>(_runPositions.size());
+    _runPositions.shrink_to_fit();
+    _runLengths.shrink_to_fit();
+}
+
+size_t SurfacePointGrid::CellOf(size_t record) const {
+    auto it = std::upper_bound(_cellStart.begin(), _cellStart.end(), static_cast<uint32_t>(record));
+    return static_cast<size_t>(it - _cellStart.begin()) - 1;
+}
+
+uint32_t SurfacePointGrid::Texel(size_t record) const {
+    const size_t cell = CellOf(record);
+    uint32_t first = _cellStart[cell];
+    for (uint32_t run = _cellRuns[cell];; ++run) {
+        if (record < first + _runLengths[run]) {
+            const uint32_t position = _runPositions[run];
+            return (position >> 16) * _width + (position & 0xffffu) + static_cast<uint32_t>(record - first);
+        }
+        first += _runLengths[run];
     }
 }
 
@@ -119,17 +190,22 @@ Vector3 SurfacePointGrid::Normal(size_t record) const {
 }
 
 Vector3 SurfacePointGrid::Point(size_t record) const {
-    auto it = std::upper_bound(_cellStart.begin(), _cellStart.end(), static_cast<uint32_t>(record));
-    size_t cell = static_cast<size_t>(it - _cellStart.begin()) - 1;
+    const size_t cell = CellOf(record);
     int x = static_cast<int>(cell % _dims[0]);
     int y = static_cast<int>((cell / _dims[0]) % _dims[1]);
     int z = static_cast<int>(cell / (static_cast<size_t>(_dims[0]) * _dims[1]));
-    return Decode(CellBase(x, y, z), record);
+    return Decode(CellBase(x, y, z), _cellStart[cell], _cellStart[cell + 1], static_cast<uint32_t>(record));
+}
+
+Vector3 SurfacePointGrid::Offset(size_t record) const {
+    const size_t cell = CellOf(record);
+    return (Decode(Vector3(0.0f), _cellStart[cell], _cellStart[cell + 1], static_cast<uint32_t>(record))) /
+           _step;
 }
 
 size_t SurfacePointGrid::ByteSize() const {
-    return _cellStart.size() * sizeof(uint32_t) + 3 * _x.size() * sizeof(uint16_t) +
-           _normals.size() * sizeof(uint32_t) + _texels.size() * sizeof(uint32_t);
+    return (_cellStart.size() + _cellRuns.size()) * sizeof(uint32_t) + _offsets.size() * sizeof(uint16_t) +
+           _normals.size() * sizeof(uint32_t) + _runPositions.size() * BytesPerRun;
 }
 
 } // namespace Engine

@@ -75,6 +75,29 @@ void ExpectPainted(const std::set<uint32_t>& painted, const Expected& expected) 
             << "texel " << texel << " outside";
 }
 
+// A strip 4 mm wide and 1 m long whose texture rows run across it: the grid's cells then hold long
+// stretches of rows, runs longer than 64 texels.
+Mesh NarrowStrip() {
+    return Mesh({{0, 0, 0}, {0.004f, 0, 0}, {0.004f, 0, 1}, {0, 0, 1}}, {0, 2, 1, 0, 3, 2},
+                {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+}
+
+size_t LongestRun(const SurfacePointGrid& points) {
+    size_t longest = 0;
+    for (size_t run = 0; run < points.RunCount(); ++run)
+        longest = std::max<size_t>(longest, points.RunLengths()[run]);
+    return longest;
+}
+
+// Runs every stamp of a test with each kernel in turn, back to the widest after.
+class EachKernel {
+public:
+    ~EachKernel() { SphereBrush::UseKernel(SphereBrush::Kernel::Widest); }
+    static std::vector<SphereBrush::Kernel> All() {
+        return {SphereBrush::Kernel::Widest, SphereBrush::Kernel::Portable};
+    }
+};
+
 } // namespace
 
 TEST_F(PaintSphereBrush, StampOnAPlanePaintsADiscOfTheExpectedArea) {
@@ -412,123 +435,217 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
         {"sphere 97 x 61", MeshShapes::Sphere(0.5f, 16, 9), 97, 61},
         {"box 130 x 200", MeshShapes::RoundedBox({1.0f, 0.3f, 0.7f}, 0.08f, 4), 130, 200},
         {"plane 64 x 64", MeshShapes::Plane({1, 1}), 64, 64},
+        {"narrow strip 200 x 40", NarrowStrip(), 200, 40},
     };
-    std::mt19937 random(19);
+    EachKernel restore;
+    for (SphereBrush::Kernel kernel : EachKernel::All()) {
+        SphereBrush::UseKernel(kernel);
+        SCOPED_TRACE(kernel == SphereBrush::Kernel::Widest ? "widest kernel" : "portable kernel");
+        std::mt19937 random(19);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
+        for (const Surface& surface : surfaces) {
+            SCOPED_TRACE(surface.name);
+            MeshBake bake(surface.mesh, surface.width, surface.height);
+            const SurfacePointGrid& points = bake.Points();
+            ASSERT_GT(points.Size(), 0u);
+            if (std::string(surface.name).rfind("narrow", 0) == 0) {
+                ASSERT_GT(LongestRun(points), 64u);
+            }
+            int checked = 0;
+            for (int stamp = 0; stamp < 40; ++stamp) {
+                SCOPED_TRACE(stamp);
+                const Matrix4 objectToWorld =
+                    stamp % 4 == 0
+                        ? Matrix4(1.0f)
+                        : Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
+                              Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
+                              {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
+                // A centre on or near the surface, so that the stamp paints something.
+                size_t at = static_cast<size_t>(unit(random) * static_cast<float>(points.Size() - 1));
+                Vector3 onSurface;
+                points.ForEach([&](size_t record, const Vector3& point) {
+                    if (record == at) onSurface = point;
+                });
+                SphereBrush brush;
+                brush.center = Vector3(objectToWorld * Vector4(onSurface, 1.0f)) +
+                               0.05f * Vector3(signedUnit(random), signedUnit(random), signedUnit(random));
+                brush.radius = 0.02f + 0.4f * unit(random) * unit(random);
+                brush.color = Color(unit(random), unit(random), unit(random), unit(random));
+                brush.opacity = stamp % 5 == 0 ? 1.0f : unit(random);
+                brush.hardness = stamp % 7 == 0 ? 1.0f : unit(random);
+                if (stamp % 2 == 1)
+                    brush.sprayDirection =
+                        glm::normalize(Vector3(signedUnit(random), signedUnit(random), signedUnit(random)));
+
+                PaintTexture texture(surface.width, surface.height);
+                for (size_t t = 0; t < texture.ByteSize(); ++t)
+                    texture.MutableData()[t] = static_cast<uint8_t>(random() & 0xff);
+                texture.ClearDirty();
+                const std::vector<uint8_t> before(texture.Data(), texture.Data() + texture.ByteSize());
+                const uint64_t revision = texture.Revision();
+                const size_t painted = brush.Paint(texture, bake, objectToWorld);
+
+                // The reference: texels certainly painted with their weight, and those within rounding
+                // of the rim, of edge-on or of a weight that rounds to nothing, which may go either way.
+                const float strength = std::clamp(brush.opacity, 0.0f, 1.0f);
+                const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(objectToWorld)));
+                const std::array<uint8_t, 4> colour = PaintTexture::ToRgba8(brush.color);
+                std::map<uint32_t, uint32_t> certain;
+                std::set<uint32_t> either;
+                points.ForEach([&](size_t record, const Vector3& point) {
+                    const uint32_t texel = points.Texel(record);
+                    const float distance =
+                        glm::length(Vector3(objectToWorld * Vector4(point, 1.0f)) - brush.center);
+                    if (distance > brush.radius * (1 + 1e-5f)) return;
+                    bool unsure = distance > brush.radius * (1 - 1e-5f);
+                    if (brush.sprayDirection != Vector3(0.0f)) {
+                        const float facing = glm::dot(glm::normalize(normalMatrix * points.Normal(record)),
+                                                      brush.sprayDirection);
+                        if (facing > 1e-3f) return;
+                        unsure = unsure || facing > -1e-3f;
+                    }
+                    const float exact =
+                        strength * brush.Falloff(std::min(distance, brush.radius)) * 256.0f + 0.5f;
+                    const uint32_t w = static_cast<uint32_t>(exact);
+                    if (unsure || std::fabs(exact - std::round(exact)) < 0.01f)
+                        either.insert(texel);
+                    else if (w > 0)
+                        certain[texel] = w;
+                });
+                checked += certain.empty() ? 0 : 1; // none: off the surface or facing away
+
+                TexelRect bounds;
+                for (uint32_t texel = 0; texel < texture.TexelCount(); ++texel) {
+                    const uint8_t* now = texture.Data() + static_cast<size_t>(texel) * 4;
+                    const uint8_t* was = before.data() + static_cast<size_t>(texel) * 4;
+                    const bool differs = std::memcmp(now, was, 4) != 0;
+                    auto it = certain.find(texel);
+                    if (it == certain.end()) {
+                        if (!either.count(texel)) {
+                            EXPECT_FALSE(differs) << "texel " << texel << " is outside";
+                        }
+                        continue;
+                    }
+                    bounds.Include(static_cast<int>(texel % surface.width),
+                                   static_cast<int>(texel / surface.width));
+                    for (int c = 0; c < 4; ++c) {
+                        const int expected = (colour[c] * static_cast<int>(it->second) +
+                                              was[c] * static_cast<int>(256 - it->second) + 128) >>
+                                             8;
+                        EXPECT_LE(std::abs(now[c] - expected), 1) << "texel " << texel << " channel " << c;
+                    }
+                }
+                EXPECT_GE(painted, certain.size());
+                EXPECT_LE(painted, certain.size() + either.size());
+                // The dirty rectangle holds every painted texel and no more than those that may be.
+                const TexelRect dirty = texture.DirtyRect();
+                for (uint32_t texel : either)
+                    bounds.Include(static_cast<int>(texel % surface.width),
+                                   static_cast<int>(texel / surface.width));
+                for (const auto& [texel, w] : certain)
+                    EXPECT_TRUE(dirty.Contains(static_cast<int>(texel % surface.width),
+                                               static_cast<int>(texel / surface.width)));
+                TexelRect union_ = bounds;
+                union_.Include(dirty);
+                EXPECT_EQ(union_, bounds) << "the dirty rectangle reaches beyond what may be painted";
+                // Every painted texel's tile is among the changed ones.
+                std::vector<uint32_t> tiles;
+                texture.ChangedTilesSince(revision, tiles);
+                for (const auto& [texel, w] : certain) {
+                    const uint32_t tile = static_cast<uint32_t>(
+                        (texel / surface.width >> PaintTexture::TileShift) * texture.TilesWide() +
+                        (texel % surface.width >> PaintTexture::TileShift));
+                    EXPECT_TRUE(std::find(tiles.begin(), tiles.end(), tile) != tiles.end())
+                        << "tile " << tile;
+                }
+                // What a stamp reads covers every point it paints.
+                EXPECT_GE(brush.Reach(bake, objectToWorld).records, certain.size());
+            }
+            EXPECT_GE(checked, 25);
+        }
+    }
+}
+
+// The kernels agree: the same texels painted, the same dirty rectangle and tiles, channels at most
+// a step apart (a weight within rounding of a step may round either way).
+TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
+    EachKernel restore;
+    SphereBrush::UseKernel(SphereBrush::Kernel::Widest);
+    if (SphereBrush::ActiveKernel() != SphereBrush::Kernel::Widest) {
+        GTEST_SKIP() << "this processor has only the portable kernel";
+    }
+    struct Surface {
+        const char* name;
+        Mesh mesh;
+        int width, height;
+    };
+    const Surface surfaces[] = {
+        {"sphere 256 x 256", MeshShapes::Sphere(0.5f, 24, 12), 256, 256},
+        {"leg 128 x 128", MeshShapes::Cylinder(0.035f, 0.4f, 16), 128, 128},
+        {"narrow strip 331 x 17", NarrowStrip(), 331, 17},
+    };
+    std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
     for (const Surface& surface : surfaces) {
         SCOPED_TRACE(surface.name);
         MeshBake bake(surface.mesh, surface.width, surface.height);
         const SurfacePointGrid& points = bake.Points();
-        ASSERT_GT(points.Size(), 0u);
-        int checked = 0;
-        for (int stamp = 0; stamp < 40; ++stamp) {
+        size_t differing = 0, painted = 0;
+        for (int stamp = 0; stamp < 30; ++stamp) {
             SCOPED_TRACE(stamp);
             const Matrix4 objectToWorld =
-                stamp % 4 == 0
-                    ? Matrix4(1.0f)
-                    : Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
-                          Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
-                          {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
-            // A centre on or near the surface, so that the stamp paints something.
-            size_t at = static_cast<size_t>(unit(random) * static_cast<float>(points.Size() - 1));
-            Vector3 onSurface;
-            points.ForEach([&](size_t record, const Vector3& point) {
-                if (record == at) onSurface = point;
-            });
+                Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
+                    Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
+                    {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
+            const Vector3 onSurface = points.Point(static_cast<size_t>(unit(random) * (points.Size() - 1)));
             SphereBrush brush;
-            brush.center = Vector3(objectToWorld * Vector4(onSurface, 1.0f)) +
-                           0.05f * Vector3(signedUnit(random), signedUnit(random), signedUnit(random));
-            brush.radius = 0.02f + 0.4f * unit(random) * unit(random);
+            brush.center = Vector3(objectToWorld * Vector4(onSurface, 1.0f));
+            brush.radius = 0.02f + 0.3f * unit(random);
             brush.color = Color(unit(random), unit(random), unit(random), unit(random));
-            brush.opacity = stamp % 5 == 0 ? 1.0f : unit(random);
-            brush.hardness = stamp % 7 == 0 ? 1.0f : unit(random);
-            if (stamp % 2 == 1)
+            brush.opacity = stamp % 4 == 0 ? 1.0f : unit(random);
+            brush.hardness = stamp % 5 == 0 ? 1.0f : unit(random);
+            if (stamp % 2 == 0)
                 brush.sprayDirection =
                     glm::normalize(Vector3(signedUnit(random), signedUnit(random), signedUnit(random)));
 
-            PaintTexture texture(surface.width, surface.height);
-            for (size_t t = 0; t < texture.ByteSize(); ++t)
-                texture.MutableData()[t] = static_cast<uint8_t>(random() & 0xff);
-            texture.ClearDirty();
-            const std::vector<uint8_t> before(texture.Data(), texture.Data() + texture.ByteSize());
-            const uint64_t revision = texture.Revision();
-            const size_t painted = brush.Paint(texture, bake, objectToWorld);
+            PaintTexture wide(surface.width, surface.height), portable(surface.width, surface.height);
+            for (size_t t = 0; t < wide.ByteSize(); ++t)
+                wide.MutableData()[t] = portable.MutableData()[t] = static_cast<uint8_t>(random() & 0xff);
+            const std::vector<uint8_t> before(wide.Data(), wide.Data() + wide.ByteSize());
+            wide.ClearDirty();
+            portable.ClearDirty();
+            const uint64_t wideRevision = wide.Revision(), portableRevision = portable.Revision();
+            SphereBrush::UseKernel(SphereBrush::Kernel::Widest);
+            const size_t widePainted = brush.Paint(wide, bake, objectToWorld);
+            SphereBrush::UseKernel(SphereBrush::Kernel::Portable);
+            const size_t portablePainted = brush.Paint(portable, bake, objectToWorld);
+            painted += portablePainted;
 
-            // The reference: texels certainly painted with their weight, and those within rounding
-            // of the rim, of edge-on or of a weight that rounds to nothing, which may go either way.
-            const float strength = std::clamp(brush.opacity, 0.0f, 1.0f);
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(objectToWorld)));
-            const std::array<uint8_t, 4> colour = PaintTexture::ToRgba8(brush.color);
-            std::map<uint32_t, uint32_t> certain;
-            std::set<uint32_t> either;
-            points.ForEach([&](size_t record, const Vector3& point) {
-                const uint32_t texel = points.Texel(record);
-                const float distance =
-                    glm::length(Vector3(objectToWorld * Vector4(point, 1.0f)) - brush.center);
-                if (distance > brush.radius * (1 + 1e-5f)) return;
-                bool unsure = distance > brush.radius * (1 - 1e-5f);
-                if (brush.sprayDirection != Vector3(0.0f)) {
-                    const float facing =
-                        glm::dot(glm::normalize(normalMatrix * points.Normal(record)), brush.sprayDirection);
-                    if (facing > 1e-3f) return;
-                    unsure = unsure || facing > -1e-3f;
-                }
-                const float exact =
-                    strength * brush.Falloff(std::min(distance, brush.radius)) * 256.0f + 0.5f;
-                const uint32_t w = static_cast<uint32_t>(exact);
-                if (unsure || std::fabs(exact - std::round(exact)) < 0.01f)
-                    either.insert(texel);
-                else if (w > 0)
-                    certain[texel] = w;
-            });
-            checked += certain.empty() ? 0 : 1; // none: off the surface or facing away
-
-            TexelRect bounds;
-            for (uint32_t texel = 0; texel < texture.TexelCount(); ++texel) {
-                const uint8_t* now = texture.Data() + static_cast<size_t>(texel) * 4;
-                const uint8_t* was = before.data() + static_cast<size_t>(texel) * 4;
-                const bool differs = std::memcmp(now, was, 4) != 0;
-                auto it = certain.find(texel);
-                if (it == certain.end()) {
-                    if (!either.count(texel)) {
-                        EXPECT_FALSE(differs) << "texel " << texel << " is outside";
-                    }
-                    continue;
-                }
-                bounds.Include(static_cast<int>(texel % surface.width),
-                               static_cast<int>(texel / surface.width));
+            size_t changedBoth = 0, changedOne = 0;
+            for (size_t texel = 0; texel < wide.TexelCount(); ++texel) {
+                const uint8_t *a = wide.Data() + texel * 4, *b = portable.Data() + texel * 4,
+                              *was = before.data() + texel * 4;
                 for (int c = 0; c < 4; ++c) {
-                    const int expected = (colour[c] * static_cast<int>(it->second) +
-                                          was[c] * static_cast<int>(256 - it->second) + 128) >>
-                                         8;
-                    EXPECT_LE(std::abs(now[c] - expected), 1) << "texel " << texel << " channel " << c;
+                    EXPECT_LE(std::abs(a[c] - b[c]), 1) << "texel " << texel << " channel " << c;
                 }
+                const bool aChanged = std::memcmp(a, was, 4) != 0, bChanged = std::memcmp(b, was, 4) != 0;
+                changedBoth += aChanged && bChanged ? 1 : 0;
+                changedOne += aChanged != bChanged ? 1 : 0;
             }
-            EXPECT_GE(painted, certain.size());
-            EXPECT_LE(painted, certain.size() + either.size());
-            // The dirty rectangle holds every painted texel and no more than those that may be.
-            const TexelRect dirty = texture.DirtyRect();
-            for (uint32_t texel : either)
-                bounds.Include(static_cast<int>(texel % surface.width),
-                               static_cast<int>(texel / surface.width));
-            for (const auto& [texel, w] : certain)
-                EXPECT_TRUE(dirty.Contains(static_cast<int>(texel % surface.width),
-                                           static_cast<int>(texel / surface.width)));
-            TexelRect union_ = bounds;
-            union_.Include(dirty);
-            EXPECT_EQ(union_, bounds) << "the dirty rectangle reaches beyond what may be painted";
-            // Every painted texel's tile is among the changed ones.
-            std::vector<uint32_t> tiles;
-            texture.ChangedTilesSince(revision, tiles);
-            for (const auto& [texel, w] : certain) {
-                const uint32_t tile = static_cast<uint32_t>(
-                    (texel / surface.width >> PaintTexture::TileShift) * texture.TilesWide() +
-                    (texel % surface.width >> PaintTexture::TileShift));
-                EXPECT_TRUE(std::find(tiles.begin(), tiles.end(), tile) != tiles.end()) << "tile " << tile;
+            EXPECT_LE(changedOne, 2u);
+            differing += changedOne;
+            if (widePainted == portablePainted) {
+                EXPECT_EQ(wide.DirtyRect(), portable.DirtyRect());
+                std::vector<uint32_t> wideTiles, portableTiles;
+                wide.ChangedTilesSince(wideRevision, wideTiles);
+                portable.ChangedTilesSince(portableRevision, portableTiles);
+                EXPECT_EQ(wideTiles, portableTiles);
+            } else {
+                EXPECT_LE(std::max(widePainted, portablePainted) - std::min(widePainted, portablePainted),
+                          2u);
             }
-            // What a stamp reads covers every point it paints.
-            EXPECT_GE(brush.Reach(bake, objectToWorld).records, certain.size());
         }
-        EXPECT_GE(checked, 25);
+        EXPECT_GT(painted, 1000u);
+        EXPECT_LE(differing, painted / 1000 + 2);
     }
 }

@@ -44,7 +44,6 @@ void ColliderTree::Sync() {
     // needs a look.
     const uint64_t watched = Transform::WatchedPoseRevision();
     const bool moved = _watchedPose != watched || _unsettled;
-    if (moved) { PROF(">>>moved"); }
     if (live.size() * 2 * 64 <= MaxPrefetchBytes) {
         // The vtable pointer and the shape fields that follow the base's.
         for (const Collider* collider : live) {

@@ -114,25 +114,6 @@ size_t ChangeCounter::BlockOfTile(uint32_t tile) const {
     return static_cast<size_t>(tileY >> shift) * _blocksWide + (tileX >> shift);
 }
 
-namespace {
-
-// Adds a row of texels to the red-and-blue and green lanes (see SumTile). Width is the row's
-// length when it is known at compile time (a whole tile row, which the compiler then turns into a
-// few wide adds), 0 when it is given as count.
-template <int Width, bool Masked>
-void SumRow(const uint8_t* p, const uint8_t* masked, int count, uint32_t& rb, uint32_t& g) {
-    const int n = Width > 0 ? Width : count;
-    for (int i = 0; i < n; ++i) {
-        uint32_t word;
-        std::memcpy(&word, p + i * 4, 4);
-        if constexpr (Masked) word &= 0u - static_cast<uint32_t>(masked[i]);
-        rb += word & 0x00ff00ffu;
-        g += (word >> 8) & 0xffu;
-    }
-}
-
-} // namespace
-
 void ChangeCounter::SumTile(const uint8_t* pixels, uint32_t tile, uint32_t sum[3]) const {
     const int x0 = static_cast<int>(tile % static_cast<uint32_t>(_tilesWide)) << PaintTexture::TileShift;
     const int y0 = static_cast<int>(tile / static_cast<uint32_t>(_tilesWide)) << PaintTexture::TileShift;
@@ -142,19 +123,26 @@ void ChangeCounter::SumTile(const uint8_t* pixels, uint32_t tile, uint32_t sum[3
     // Red and blue share a 32-bit lane, 16 bits each: a tile has at most 256 texels of 255, so
     // neither half overflows. Masked-out texels are cleared by a mask word, not a branch.
     uint32_t rb = 0, g = 0;
-    const bool full = width == PaintTexture::TileSize;
     for (int y = y0; y < y1; ++y) {
         const size_t at = static_cast<size_t>(y) * _width + x0;
         const uint8_t* p = pixels + at * 4;
-        const uint8_t* masked = &_masked[at];
-        if (full && whole)
-            SumRow<PaintTexture::TileSize, false>(p, masked, width, rb, g);
-        else if (full)
-            SumRow<PaintTexture::TileSize, true>(p, masked, width, rb, g);
-        else if (whole)
-            SumRow<0, false>(p, masked, width, rb, g);
-        else
-            SumRow<0, true>(p, masked, width, rb, g);
+        if (whole) {
+            for (int i = 0; i < width; ++i) {
+                uint32_t word;
+                std::memcpy(&word, p + i * 4, 4);
+                rb += word & 0x00ff00ffu;
+                g += (word >> 8) & 0xffu;
+            }
+        } else {
+            const uint8_t* masked = &_masked[at];
+            for (int i = 0; i < width; ++i) {
+                uint32_t word;
+                std::memcpy(&word, p + i * 4, 4);
+                word &= 0u - static_cast<uint32_t>(masked[i]);
+                rb += word & 0x00ff00ffu;
+                g += (word >> 8) & 0xffu;
+            }
+        }
     }
     // Texel bytes are r, g, b, a in memory, so r is a word's low byte.
     static_assert(std::endian::native == std::endian::little);

@@ -9,7 +9,10 @@
 #include "engine/services/Log.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,43 @@ BENCHMARK(Raycast)
     ->ArgsProduct({{100, 1000, 5000}, {0, 1}, {0}})
     ->ArgsProduct({{1000}, {0, 1}, {1}})
     ->ArgNames({"colliders", "tree", "moving"})
+    ->Unit(benchmark::kMicrosecond);
+
+// A level's worth of colliders (the chair levels have about 26 boxes, each part's and its spray
+// blocker's) queried once after the caches were flushed, as the game's one ray a frame is after
+// the frame was drawn: what counts is how many loads wait on memory, not the arithmetic. The
+// flush (writing 48 MB) is not timed. range(0): colliders; range(1): 1 moves a transform that has
+// no collider before each query, as the camera and the spray can do every frame.
+void RaycastCold(benchmark::State& state) {
+    Log::SetEcho(false);
+    Scene scene(static_cast<int>(state.range(0)));
+    bool moving = state.range(1) == 1;
+    std::vector<uint64_t> flush(48u << 20 >> 3);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> aim(-1.0f, 1.0f);
+    int hits = 0;
+    uint64_t salt = 0;
+    for (auto _ : state) {
+        ++salt;
+        for (size_t i = 0; i < flush.size(); i += 8)
+            flush[i] += salt;
+        benchmark::ClobberMemory();
+        if (moving) scene.mover->Translate({0.001f, 0, 0});
+        RaycastHit hit;
+        Vector3 direction{aim(random), aim(random), 1.0f};
+        auto start = std::chrono::steady_clock::now();
+        if (Physics::Raycast({0, 0, -30}, direction, Physics::Infinity, LayerMask::Everything(), hit)) ++hits;
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    benchmark::DoNotOptimize(hits);
+    benchmark::DoNotOptimize(flush.data());
+}
+BENCHMARK(RaycastCold)
+    ->ArgsProduct({{26}, {0, 1}})
+    ->ArgNames({"colliders", "moving"})
+    ->Iterations(400) // each flush takes milliseconds
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 void OverlapSphere(benchmark::State& state) {

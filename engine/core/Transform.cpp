@@ -13,10 +13,23 @@ namespace {
 TypeRegistration<Transform, Component> registration;
 // Atomic because painting workers read world poses while the main thread may move objects.
 std::atomic<uint64_t> poseRevision{0};
+std::atomic<uint64_t> watchedPoseRevision{0};
 } // namespace
 
 uint64_t Transform::PoseRevision() {
     return poseRevision.load(std::memory_order_relaxed);
+}
+
+uint64_t Transform::WatchedPoseRevision() {
+    return watchedPoseRevision.load(std::memory_order_relaxed);
+}
+
+void Transform::WatchPose(bool watch) {
+    if (watch) {
+        ++_poseWatchers;
+    } else if (_poseWatchers > 0) {
+        --_poseWatchers;
+    }
 }
 
 Transform::Transform() {
@@ -39,6 +52,9 @@ void Transform::MarkWorldDirty() {
     poseRevision.fetch_add(1, std::memory_order_relaxed);
     if (_worldDirty) return;
     _worldDirty = true;
+    // A clean pose going stale is the only way a world pose changes (a dirty one has dirty
+    // descendants and is computed afresh before use), so watchers hear of every change here.
+    if (_poseWatchers > 0) watchedPoseRevision.fetch_add(1, std::memory_order_relaxed);
     if (!IsAttached()) return;
     for (const auto& child : GetSceneObject().Children())
         child->GetTransform().MarkWorldDirty();

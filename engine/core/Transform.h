@@ -84,6 +84,11 @@ public:
     /// false and this stays put, the world pose has not changed.
     uint64_t WorldRevision() const { return _worldRevision; }
     bool WorldPoseDirty() const { return _worldDirty; }
+    /// Watched transforms (those of colliders in queries) also raise WatchedPoseRevision when
+    /// their world pose goes stale, so a cache of them need not look at each one to learn that
+    /// none moved. Counted: each WatchPose(true) is undone by one WatchPose(false).
+    void WatchPose(bool watch);
+    static uint64_t WatchedPoseRevision();
 
 private:
     void RefreshWorld() const;
@@ -97,6 +102,7 @@ private:
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation = IdentityRotation();
     mutable uint64_t _worldRevision = 0;
+    uint32_t _poseWatchers = 0;
 };
 
 } // namespace Engine

@@ -242,11 +242,34 @@ void ChangeCounter::MarkTouched(size_t block) {
     _touchedList.push_back(static_cast<uint32_t>(block));
 }
 
+void ChangeCounter::PrefetchTile(const uint8_t* pixels, uint32_t tile) const {
+    const int x0 = static_cast<int>(tile % static_cast<uint32_t>(_tilesWide)) << PaintTexture::TileShift;
+    const int y0 = static_cast<int>(tile / static_cast<uint32_t>(_tilesWide)) << PaintTexture::TileShift;
+    const int width = std::min(PaintTexture::TileSize, _width - x0);
+    const int y1 = std::min(y0 + PaintTexture::TileSize, _height);
+    const bool whole = _tileTexels[tile] == static_cast<uint32_t>(width * (y1 - y0));
+    for (int y = y0; y < y1; ++y) {
+        const size_t at = static_cast<size_t>(y) * _width + x0;
+        const uint8_t* row = pixels + at * 4;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + static_cast<size_t>(width) * 4 - 1); // a row may straddle two lines
+        if (!whole) __builtin_prefetch(&_masked[at]);
+    }
+}
+
 void ChangeCounter::UpdateTiles(const PaintTexture& texture) {
     // Each changed tile is summed afresh; the difference from its last sums moves its block's.
+    // The paint of a second is long out of the cache by the count, and a tile's rows lie a
+    // texture width apart, so the rows of the tiles ahead are asked for while one is summed.
     const uint8_t* pixels = texture.Data();
-    for (uint32_t tile : _changes) {
-        if (tile >= _tileTexels.size() || _tileTexels[tile] == 0) continue;
+    std::erase_if(_changes,
+                  [&](uint32_t tile) { return tile >= _tileTexels.size() || _tileTexels[tile] == 0; });
+    constexpr size_t Ahead = 2;
+    for (size_t i = 0; i < std::min(Ahead, _changes.size()); ++i)
+        PrefetchTile(pixels, _changes[i]);
+    for (size_t i = 0; i < _changes.size(); ++i) {
+        const uint32_t tile = _changes[i];
+        if (i + Ahead < _changes.size()) PrefetchTile(pixels, _changes[i + Ahead]);
         uint32_t now[3];
         SumTile(pixels, tile, now);
         uint32_t* seen = &_tileSums[static_cast<size_t>(tile) * 3];

@@ -87,6 +87,7 @@ private:
     /// one block.
     void SumTile(const uint8_t* pixels, uint32_t tile, uint32_t sum[3]) const;
     size_t BlockOfTile(uint32_t tile) const;
+    void PrefetchTile(const uint8_t* pixels, uint32_t tile) const;
     ChangeCount RecountTiles(const PaintTexture& texture);
     void UpdateTiles(const PaintTexture& texture);
     void UpdateTexels(const PaintTexture& texture);

@@ -22,16 +22,26 @@ void PaintableSurface::OnCreate() {
 }
 
 void PaintableSurface::Prewarm() {
-    auto* filter = GetComponent<MeshFilter>();
+    MeshFilter* filter = Filter();
     if (filter && Texture() && filter->GetMesh()) Bake();
 }
 
 PaintableTexture* PaintableSurface::Texture() const {
-    return GetComponent<PaintableTexture>();
+    if (PaintableTexture* texture = _texture.Get()) return texture;
+    PaintableTexture* texture = GetComponent<PaintableTexture>();
+    _texture = texture;
+    return texture;
+}
+
+MeshFilter* PaintableSurface::Filter() const {
+    if (MeshFilter* filter = _filter.Get()) return filter;
+    MeshFilter* filter = GetComponent<MeshFilter>();
+    _filter = filter;
+    return filter;
 }
 
 std::shared_ptr<const MeshBake> PaintableSurface::Bake() {
-    auto* filter = GetComponent<MeshFilter>();
+    MeshFilter* filter = Filter();
     PaintableTexture* texture = Texture();
     if (!filter || !texture) {
         if (!_warned) {
@@ -56,7 +66,7 @@ size_t PaintableSurface::Paint(const SphereBrush& brush) {
     if (!IsActiveAndEnabled()) return 0;
     std::shared_ptr<const MeshBake> bake = Bake();
     if (!bake) return 0;
-    return brush.Paint(Texture()->Texture(), *bake, GetTransform().LocalToWorldMatrix());
+    return brush.Paint(_texture->Texture(), *bake, GetTransform().LocalToWorldMatrix());
 }
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 // surface is instantiated or created (with its level, enabled or not, shown or not), so no frame
 // of play waits for it.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace Engine {
 
 class MeshBake;
+class MeshFilter;
 class PaintableTexture;
 struct SphereBrush;
 
@@ -34,6 +36,12 @@ protected:
     void OnCreate() override;
 
 private:
+    MeshFilter* Filter() const;
+    // The object's first mesh filter and paintable texture, as GetComponent finds them: a stamp
+    // then costs no walk over the object's components. Looked up again once they are gone
+    // (components are added after the others, so while they live they stay the first).
+    mutable Ref<MeshFilter> _filter;
+    mutable Ref<PaintableTexture> _texture;
     // Held while the surface lives, so the shared cache keeps it.
     std::shared_ptr<const MeshBake> _bake;
     uint64_t _bakeMeshRevision = 0; // the revision of the mesh _bake was asked for

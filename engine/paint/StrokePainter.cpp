@@ -21,13 +21,31 @@ TypeRegistration<StrokePainter, Component> registration;
 constexpr float MaxFillRadii = 12.0f;
 constexpr int MaxFillStamps = 64;
 
-bool TakesPaint(const RaycastHit& hit, LayerMask layers) {
+constexpr size_t MaxKnownSurfaces = 32;
+} // namespace
+
+PaintableSurface* StrokePainter::SurfaceOf(Collider& collider) {
+    const ObjectHandle handle = collider.Handle();
+    for (size_t i = 0; i < _knownSurfaces.size(); ++i) {
+        if (!(_knownSurfaces[i].collider == handle)) continue;
+        if (PaintableSurface* surface = _knownSurfaces[i].surface.Get()) return surface;
+        _knownSurfaces.erase(_knownSurfaces.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    auto* surface = collider.GetComponent<PaintableSurface>();
+    if (surface) {
+        if (_knownSurfaces.size() >= MaxKnownSurfaces) _knownSurfaces.clear();
+        _knownSurfaces.push_back({handle, surface});
+    }
+    return surface;
+}
+
+bool StrokePainter::TakesPaint(const RaycastHit& hit) {
     Collider* collider = hit.collider.Get();
     if (!collider || !layers.Contains(collider->GetSceneObject().Layer())) return false;
-    auto* surface = collider->GetComponent<PaintableSurface>();
+    PaintableSurface* surface = SurfaceOf(*collider);
     return surface && surface->IsActiveAndEnabled();
 }
-} // namespace
 
 void StrokePainter::Describe(TypeBuilder<StrokePainter>& type) {
     type.Field("startPoint", &StrokePainter::startPoint)
@@ -51,7 +69,7 @@ size_t StrokePainter::StampAt(const Vector3& center, const Vector3& sprayDirecti
     size_t painted = 0;
     std::vector<PaintableSurface*> done;
     for (Collider* collider : Physics::OverlapSphere(center, stamp.radius, layers)) {
-        auto* surface = collider->GetComponent<PaintableSurface>();
+        PaintableSurface* surface = SurfaceOf(*collider);
         if (!surface || std::find(done.begin(), done.end(), surface) != done.end()) continue;
         done.push_back(surface);
         painted += surface->Paint(stamp);
@@ -91,7 +109,7 @@ void StrokePainter::PaintStroke() {
     _lastHit = hit.point;
     _lastHitNormal = hit.normal;
     PaintSphere* sphere = Brush();
-    if (!sphere || !TakesPaint(hit, layers)) {
+    if (!sphere || !TakesPaint(hit)) {
         _lastPainted.reset();
         return;
     }

@@ -12,10 +12,14 @@
 #include "engine/physics/LayerMask.h"
 
 #include <optional>
+#include <vector>
 
 namespace Engine {
 
+class Collider;
+struct RaycastHit;
 class PaintSphere;
+class PaintableSurface;
 
 class StrokePainter : public Component {
 public:
@@ -55,6 +59,17 @@ protected:
 
 private:
     PaintSphere* Brush();
+    /// collider->GetComponent<PaintableSurface>(), remembered for the colliders met lately: a
+    /// part's object has many components, and walking them costs more than the stamp's lookup
+    /// in this short list. Only found surfaces are kept, and only while they live: a surface is
+    /// added after the object's other components, so while it lives it stays the first one.
+    PaintableSurface* SurfaceOf(Collider& collider);
+    bool TakesPaint(const RaycastHit& hit);
+    struct KnownSurface {
+        ObjectHandle collider;
+        Ref<PaintableSurface> surface;
+    };
+    std::vector<KnownSurface> _knownSurfaces;
     std::optional<Vector3> _lastHit;
     Vector3 _lastHitNormal{0.0f};
     std::optional<Vector3> _lastPainted;

@@ -1,5 +1,6 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/physics/ColliderRegistry.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,16 +21,24 @@ void Collider::Describe(TypeBuilder<Collider>& type) {
 
 Collider::~Collider() {
     // Normally OnDisable has already taken it out; this covers colliders freed by their holder.
+    // Their transform may be gone by now, so it stays watched: that costs the tree a look, never
+    // a wrong answer.
     if (_registered) ColliderRegistry::Remove(*this);
 }
 
 void Collider::OnEnable() {
     ColliderRegistry::Add(*this);
+    if (!_watching && IsAttached()) {
+        GetTransform().WatchPose(true);
+        _watching = true;
+    }
     _registered = true;
 }
 
 void Collider::OnDisable() {
     ColliderRegistry::Remove(*this);
+    if (_watching && IsAttached()) GetTransform().WatchPose(false);
+    _watching = false;
     _registered = false;
 }
 

@@ -64,6 +64,7 @@ protected:
 
 private:
     bool _registered = false;
+    bool _watching = false; // holds a watch on its transform's pose (see ColliderTree)
 };
 
 } // namespace Engine

@@ -13,6 +13,18 @@ namespace {
 constexpr uint32_t LeafSize = 4;
 constexpr int MaxDepth = 48;
 
+// Between frames the renderer pushes the query's data out of the caches, and a tree walk or a
+// loop over scattered colliders then waits for one load after another. Asking for a small block
+// of lines up front lets those loads overlap; larger blocks are left to the walk.
+constexpr size_t MaxPrefetchBytes = 4096;
+
+void Prefetch(const void* data, size_t bytes) {
+    if (bytes > MaxPrefetchBytes) return;
+    const char* at = static_cast<const char*>(data);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 MeshBounds Union(const MeshBounds& a, const MeshBounds& b) {
     if (a.IsEmpty()) return b;
     if (b.IsEmpty()) return a;
@@ -27,8 +39,21 @@ void ColliderTree::Sync() {
         Rebuild();
         return;
     }
-    bool moved = _pose != Transform::PoseRevision();
+    // Every collider's transform was clean after the last look, and a clean watched pose that goes
+    // stale raises the watched revision: while it stays put and none was left dirty, no transform
+    // needs a look.
+    const uint64_t watched = Transform::WatchedPoseRevision();
+    const bool moved = _watchedPose != watched || _unsettled;
+    if (live.size() * 2 * 64 <= MaxPrefetchBytes) {
+        // The vtable pointer and the shape fields that follow the base's.
+        for (const Collider* collider : live) {
+            __builtin_prefetch(collider);
+            __builtin_prefetch(reinterpret_cast<const char*>(collider) + sizeof(Collider));
+        }
+    }
+    Prefetch(_shapes.data(), _shapes.size() * sizeof(Collider::ShapeKey));
     bool changed = false;
+    bool unsettled = false;
     // Shape fields are plain fields, so each query compares them; only colliders whose shape or
     // world pose changed compute their bounds again.
     for (size_t i = 0; i < live.size(); ++i) {
@@ -37,11 +62,14 @@ void ColliderTree::Sync() {
             const Transform& transform = live[i]->GetTransform();
             stale = transform.WorldPoseDirty() || transform.WorldRevision() != _worldRevisions[i];
         }
-        if (!stale) continue;
-        Store(i);
-        changed = true;
+        if (stale) {
+            Store(i);
+            changed = true;
+        }
+        if (moved || stale) unsettled = unsettled || live[i]->GetTransform().WorldPoseDirty();
     }
-    _pose = Transform::PoseRevision();
+    _watchedPose = watched;
+    _unsettled = unsettled;
     if (changed) Refit();
 }
 
@@ -69,7 +97,10 @@ void ColliderTree::Rebuild() {
     _nodes.clear();
     if (!_items.empty()) Build(0, static_cast<uint32_t>(_items.size()), 0);
     _membership = ColliderRegistry::Revision();
-    _pose = Transform::PoseRevision();
+    _watchedPose = Transform::WatchedPoseRevision();
+    _unsettled = false;
+    for (const Collider* collider : live)
+        _unsettled = _unsettled || collider->GetTransform().WorldPoseDirty();
 }
 
 uint32_t ColliderTree::Build(uint32_t first, uint32_t count, int depth) {
@@ -127,6 +158,9 @@ template <class Touches>
 void ColliderTree::Collect(Touches&& touches, std::vector<uint32_t>& indices) const {
     indices.clear();
     if (_nodes.empty()) return;
+    Prefetch(_nodes.data(), _nodes.size() * sizeof(Node));
+    Prefetch(_bounds.data(), _bounds.size() * sizeof(MeshBounds));
+    Prefetch(_items.data(), _items.size() * sizeof(uint32_t));
     uint32_t stack[MaxDepth * 2 + 4];
     int top = 0;
     stack[top++] = 0;

@@ -2,7 +2,9 @@
 // A bounding-volume tree over the world bounds of the registered colliders, so a ray or sphere
 // query tests the few colliders near it instead of all of them. It answers with indices into
 // ColliderRegistry::Live() and is brought up to date at the start of each query: rebuilt when the
-// registry changed, refitted when any transform moved or a collider's shape fields changed.
+// registry changed, refitted when a collider's transform moved or its shape fields changed. The
+// colliders' transforms are watched (Transform::WatchPose), so while none of them moves a query
+// reads no transform, only each collider's shape fields.
 #include "engine/math/Vector.h"
 #include "engine/mesh/MeshBounds.h"
 #include "engine/physics/Collider.h"
@@ -23,6 +25,9 @@ public:
                     std::vector<uint32_t>& indices) const;
     /// The same for bounds the sphere touches.
     void CollectSphere(const Vector3& center, float radius, std::vector<uint32_t>& indices) const;
+    /// The world bounds of Live()[index] as of the last Sync: what its Bounds() gives until a
+    /// transform or shape changes.
+    const MeshBounds& BoundsOf(uint32_t index) const { return _bounds[index]; }
 
 private:
     struct Node {
@@ -45,7 +50,8 @@ private:
     std::vector<uint8_t> _inTree; // per index into Live()
     std::vector<uint64_t> _worldRevisions;
     uint64_t _membership = ~uint64_t(0);
-    uint64_t _pose = ~uint64_t(0);
+    uint64_t _watchedPose = ~uint64_t(0);
+    bool _unsettled = true; // a collider's transform stayed dirty after its bounds were taken
 };
 
 } // namespace Engine

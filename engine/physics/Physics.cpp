@@ -47,23 +47,30 @@ ColliderTree& Tree() {
     return tree;
 }
 
+// A collider a query tests, with its world bounds (what Bounds() gives now).
+struct Candidate {
+    Collider* collider;
+    MeshBounds bounds;
+};
+
 // Copied from the registry, so shape code that enables or disables colliders cannot upset a query.
-std::vector<Collider*> Candidates(LayerMask mask, TriggerQuery triggers) {
-    std::vector<Collider*> candidates;
+std::vector<Candidate> Candidates(LayerMask mask, TriggerQuery triggers) {
+    std::vector<Candidate> candidates;
     const Scene* scene = RunningScene();
     if (!scene) return candidates;
     for (Collider* collider : ColliderRegistry::Live()) {
-        if (Queryable(*collider, mask, triggers, scene)) candidates.push_back(collider);
+        if (Queryable(*collider, mask, triggers, scene)) candidates.push_back({collider, collider->Bounds()});
     }
     return candidates;
 }
 
 // The candidates whose bounds the tree found, in registry order; the same list the walk would
 // keep after its bounds test, so the shape tests that follow run on the same colliders in the
-// same order.
+// same order. Their bounds come from the tree, which has just taken them, so a query reads no
+// transform of a collider it does not go on to test.
 template <class CollectFn>
-std::vector<Collider*> TreeCandidates(LayerMask mask, TriggerQuery triggers, CollectFn&& collect) {
-    std::vector<Collider*> candidates;
+std::vector<Candidate> TreeCandidates(LayerMask mask, TriggerQuery triggers, CollectFn&& collect) {
+    std::vector<Candidate> candidates;
     const Scene* scene = RunningScene();
     if (!scene) return candidates;
     ColliderTree& tree = Tree();
@@ -72,12 +79,13 @@ std::vector<Collider*> TreeCandidates(LayerMask mask, TriggerQuery triggers, Col
     collect(tree, indices);
     const std::vector<Collider*>& live = ColliderRegistry::Live();
     for (uint32_t index : indices) {
-        if (Queryable(*live[index], mask, triggers, scene)) candidates.push_back(live[index]);
+        if (Queryable(*live[index], mask, triggers, scene))
+            candidates.push_back({live[index], tree.BoundsOf(index)});
     }
     return candidates;
 }
 
-std::vector<Collider*> RayCandidates(const Ray& unit, float maxDistance, LayerMask mask,
+std::vector<Candidate> RayCandidates(const Ray& unit, float maxDistance, LayerMask mask,
                                      TriggerQuery triggers) {
     if (!broadPhase) return Candidates(mask, triggers);
     return TreeCandidates(mask, triggers, [&](const ColliderTree& tree, std::vector<uint32_t>& indices) {
@@ -85,7 +93,7 @@ std::vector<Collider*> RayCandidates(const Ray& unit, float maxDistance, LayerMa
     });
 }
 
-std::vector<Collider*> SphereCandidates(const Vector3& center, float radius, LayerMask mask,
+std::vector<Candidate> SphereCandidates(const Vector3& center, float radius, LayerMask mask,
                                         TriggerQuery triggers) {
     if (!broadPhase) return Candidates(mask, triggers);
     return TreeCandidates(mask, triggers, [&](const ColliderTree& tree, std::vector<uint32_t>& indices) {
@@ -107,9 +115,9 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Raycast
     bool found = false;
     float nearest = maxDistance;
     RaycastHit candidateHit;
-    for (Collider* collider : RayCandidates(unit, maxDistance, mask, triggers)) {
-        if (!ShapeMath::RayTouchesBounds(unit.origin, unit.direction, nearest, collider->Bounds())) continue;
-        if (!collider->Raycast(unit, nearest, candidateHit)) continue;
+    for (const Candidate& candidate : RayCandidates(unit, maxDistance, mask, triggers)) {
+        if (!ShapeMath::RayTouchesBounds(unit.origin, unit.direction, nearest, candidate.bounds)) continue;
+        if (!candidate.collider->Raycast(unit, nearest, candidateHit)) continue;
         // Strictly nearer, so an equal hit further down the list does not take over.
         if (found && !(candidateHit.distance < nearest)) continue;
         hit = candidateHit;
@@ -125,10 +133,10 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, L
     Ray unit;
     if (!PrepareRay("RaycastAll", ray, unit) || !(maxDistance >= 0.0f)) return hits;
     RaycastHit hit;
-    for (Collider* collider : RayCandidates(unit, maxDistance, mask, triggers)) {
-        if (!ShapeMath::RayTouchesBounds(unit.origin, unit.direction, maxDistance, collider->Bounds()))
+    for (const Candidate& candidate : RayCandidates(unit, maxDistance, mask, triggers)) {
+        if (!ShapeMath::RayTouchesBounds(unit.origin, unit.direction, maxDistance, candidate.bounds))
             continue;
-        if (collider->Raycast(unit, maxDistance, hit)) hits.push_back(hit);
+        if (candidate.collider->Raycast(unit, maxDistance, hit)) hits.push_back(hit);
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -142,9 +150,9 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radiu
         Log::Warning("Physics.OverlapSphere: the center or radius is not usable; it touches nothing.");
         return touching;
     }
-    for (Collider* collider : SphereCandidates(center, radius, mask, triggers)) {
-        if (!ShapeMath::SphereTouchesBounds(center, radius, collider->Bounds())) continue;
-        if (collider->OverlapsSphere(center, radius)) touching.push_back(collider);
+    for (const Candidate& candidate : SphereCandidates(center, radius, mask, triggers)) {
+        if (!ShapeMath::SphereTouchesBounds(center, radius, candidate.bounds)) continue;
+        if (candidate.collider->OverlapsSphere(center, radius)) touching.push_back(candidate.collider);
     }
     return touching;
 }

@@ -152,8 +152,7 @@ void Renderer::Render(const RenderTarget& target) {
     Runtime* runtime = Runtime::Current();
     RenderSettings settings = _settings;
     if (runtime) {
-        if (const auto* lighting = runtime->ActiveScene().FindFirst<SceneLighting>();
-            lighting && lighting->IsEnabled())
+        if (const SceneLighting* lighting = SceneLighting::Of(runtime->ActiveScene()))
             lighting->ApplyTo(settings);
     }
     const Scene* scene = runtime ? &runtime->ActiveScene() : nullptr;

@@ -10,6 +10,7 @@ namespace Engine {
 
 template <class T>
 class TypeBuilder;
+class Scene;
 struct RenderSettings;
 
 class SceneLighting : public Component {
@@ -23,7 +24,21 @@ public:
     Color lightColor{0.75f, 0.75f, 0.72f, 1.0f};
     Color ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
 
+    ~SceneLighting() override;
+
     void ApplyTo(RenderSettings& settings) const;
+
+    /// The scene's light: its first enabled one on an active object, in the scene's order; null
+    /// when it has none. The enabled ones are listed as they come and go, so a frame does not
+    /// walk the scene to find it.
+    static SceneLighting* Of(const Scene& scene);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool _listed = false;
 };
 
 } // namespace Engine

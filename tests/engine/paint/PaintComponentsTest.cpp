@@ -98,6 +98,28 @@ TEST_F(PaintComponents, TheStrokePaintsWhatItHitsOnlyWhenEverythingAllowsIt) {
     EXPECT_EQ(CountColor(Pixels(part), Color::Blue()), 0u); // a disabled painter paints nothing
 }
 
+// The painter and the surface remember the components they found; replacing those between frames
+// must send the paint to the new ones, as a fresh lookup would.
+TEST_F(PaintComponents, PaintFollowsReplacedSurfacesAndTextures) {
+    Frame();
+    ASSERT_GT(CountColor(Pixels(part), Color::Blue()), 0u);
+    Object::Destroy(part->GetComponent<PaintableSurface>());
+    Frame(); // destroyed at the end of this frame
+    Pixels(part).Reset();
+    Frame();
+    EXPECT_EQ(CountColor(Pixels(part), Color::Blue()), 0u) << "no surface";
+    part->AddComponent<PaintableSurface>();
+    Frame();
+    EXPECT_GT(CountColor(Pixels(part), Color::Blue()), 0u) << "a new surface";
+
+    Object::Destroy(part->GetComponent<PaintableTexture>());
+    Frame();
+    auto* texture = part->AddComponent<PaintableTexture>();
+    texture->width = texture->height = 32;
+    Frame();
+    EXPECT_GT(CountColor(texture->Texture(), Color::Blue()), 0u) << "a new texture";
+}
+
 TEST_F(PaintComponents, AFastDragLeavesAContinuousLine) {
     painter->GetTransform().SetPosition({-0.4f, 1, 0});
     Frame();

@@ -131,6 +131,26 @@ TEST_F(BroadPhase, FollowsChangesToTheCollidersBetweenQueries) {
     }
 }
 
+// The tree looks at no transform while none of the colliders' moved: a move from above, after a
+// query saw the pose clean, must still reach it, also when another reader takes the new pose first.
+TEST_F(BroadPhase, NoticesACollidersAncestorMovingIt) {
+    SceneObject* grandparent = SceneObject::Create("Grandparent");
+    SceneObject* parent = SceneObject::Create("Parent", grandparent);
+    BoxCollider* a = Box("A", {0, 0, -2});
+    a->GetSceneObject().SetParent(parent, true);
+    Box("B", {0, 0, 2});
+    const Ray ray{{0, 0, -10}, {0, 0, 1}};
+    ExpectSame(ray);
+    grandparent->GetTransform().SetPosition({5, 0, 0});
+    ExpectSame(ray);
+    grandparent->GetTransform().SetPosition({0, 0, 0});
+    (void)a->GetTransform().LocalToWorldMatrix(); // clean again before the query
+    ExpectSame(ray);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ray, Physics::Infinity, LayerMask::Everything(), hit));
+    EXPECT_EQ(hit.GetSceneObject()->Name(), "A");
+}
+
 // Random scenes of boxes, spheres and meshes, changed at random between rounds of queries.
 TEST_F(BroadPhase, RandomScenesGiveTheWalksAnswers) {
     std::mt19937 random(1234);

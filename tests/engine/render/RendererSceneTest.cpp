@@ -81,6 +81,21 @@ TEST_F(RenderScene, ASceneLightingReplacesTheBackgroundAndLightWhileItIsEnabled)
     EXPECT_TRUE(Near(plain.At(2, 2), Bytes(Background))) << Show(plain.At(2, 2));
 }
 
+TEST_F(RenderScene, TheFirstEnabledSceneLightingInTheScenesOrderLightsIt) {
+    auto* first = SceneObject::Create("First")->AddComponent<SceneLighting>();
+    auto* second = SceneObject::Create("Second")->AddComponent<SceneLighting>();
+    const Scene& scene = runtime->ActiveScene();
+    EXPECT_EQ(SceneLighting::Of(scene), first);
+    first->SetEnabled(false);
+    EXPECT_EQ(SceneLighting::Of(scene), second);
+    second->GetSceneObject().SetActive(false);
+    EXPECT_EQ(SceneLighting::Of(scene), nullptr);
+    // Enabled again after the second: the scene's order, not the order of enabling, decides.
+    second->GetSceneObject().SetActive(true);
+    first->SetEnabled(true);
+    EXPECT_EQ(SceneLighting::Of(scene), first);
+}
+
 TEST_F(RenderScene, NearerSurfacesHideFartherOnesAndBackFacesAreNotDrawn) {
     MakeCamera({0, 0, -5});
     MakeShape("Far", MeshShapeDesc::Box({2, 2, 0.2f}), Color(0, 0, 1, 1), {0, 0, 1});

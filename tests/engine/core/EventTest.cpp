@@ -25,7 +25,7 @@ TEST_F(Events, RaiseCallsHandlersInSubscriptionOrderAndUnsubscribeRemovesExactly
     Event<int> event;
     std::vector<std::string> seen;
     Subscription a = event.Subscribe([&](int v) { seen.push_back("a" + std::to_string(v)); });
-    Subscription b = event.Subscribe([&](int v) { seen.push_back("b" + std::to_string(v)); });
+    event.Subscribe([&](int v) { seen.push_back("b" + std::to_string(v)); });
     event.Subscribe([&](int v) { seen.push_back("a" + std::to_string(v)); }); // same body, other subscription
     event.Raise(1);
     EXPECT_TRUE(event.Unsubscribe(a));

@@ -94,7 +94,9 @@ TEST_F(ContentFuzz, MutatedFilesNeverCrashTheReader) {
         for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits)
             MutateTree(document, random);
         ContentReader::Result result = ContentReader::ReadObjects(document, "fuzz.json");
-        if (!result.Ok()) EXPECT_TRUE(result.roots.empty());
+        if (!result.Ok()) {
+            EXPECT_TRUE(result.roots.empty());
+        }
         accepted += result.Ok();
     }
     EXPECT_GT(accepted, 0); // some mutations stay valid, so the accepting paths ran too

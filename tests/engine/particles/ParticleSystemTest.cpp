@@ -235,10 +235,14 @@ TEST_F(ParticleSystemTests, ShapesEmitWithinTheirBoundsAndRepeatWithTheSeed) {
                 widest = std::max(widest, angle);
             } else {
                 EXPECT_LE(glm::length(offset), c.radius + 1e-5f);
-                if (glm::length(offset) > 1e-3f) EXPECT_LT(AngleBetween(p.velocity, offset), 0.1f);
+                if (glm::length(offset) > 1e-3f) {
+                    EXPECT_LT(AngleBetween(p.velocity, offset), 0.1f);
+                }
             }
         }
-        if (c.shape == ParticleShape::Cone && c.coneAngle > 0.0f) EXPECT_GT(widest, c.coneAngle * 0.8f);
+        if (c.shape == ParticleShape::Cone && c.coneAngle > 0.0f) {
+            EXPECT_GT(widest, c.coneAngle * 0.8f);
+        }
 
         Random::Seed(11);
         std::vector<Particle> second = emit();

@@ -1,5 +1,6 @@
 #include "engine/camera/Camera.h"
 
+#include "engine/core/EnabledList.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -26,18 +27,6 @@ constexpr float MinPlaneGap = 0.01f;
 int screenWidth = 1080;
 int screenHeight = 1920;
 
-std::vector<Camera*>& Listed() {
-    // Never freed, so cameras that outlive static destruction can still take themselves out.
-    static auto* cameras = new std::vector<Camera*>();
-    return *cameras;
-}
-
-void Unlist(Camera* camera) {
-    auto& cameras = Listed();
-    auto found = std::find(cameras.begin(), cameras.end(), camera);
-    if (found != cameras.end()) cameras.erase(found);
-}
-
 // The camera-space direction (z = 1) through a screen point.
 Vector3 ViewDirection(Vector2 screenPoint, float fieldOfView) {
     Vector2 size = Camera::ScreenSize();
@@ -58,17 +47,16 @@ void Camera::Describe(TypeBuilder<Camera>& type) {
 
 Camera::~Camera() {
     // Normally OnDisable has already taken it out; this covers cameras freed by their holder.
-    if (_listed) Unlist(this);
+    if (_listed) EnabledList<Camera>::Remove(this);
 }
 
 void Camera::OnEnable() {
-    Unlist(this);
-    Listed().push_back(this);
+    EnabledList<Camera>::Add(this);
     _listed = true;
 }
 
 void Camera::OnDisable() {
-    Unlist(this);
+    EnabledList<Camera>::Remove(this);
     _listed = false;
 }
 
@@ -175,7 +163,7 @@ std::vector<Camera*> Camera::AllCameras() {
     Runtime* runtime = Runtime::Current();
     if (!runtime) return cameras;
     const Scene* scene = &runtime->ActiveScene();
-    for (Camera* camera : Listed()) {
+    for (Camera* camera : EnabledList<Camera>::Items()) {
         if (camera->GetSceneObject().GetScene() == scene) cameras.push_back(camera);
     }
     return cameras;

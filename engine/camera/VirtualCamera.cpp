@@ -1,10 +1,10 @@
 #include "engine/camera/VirtualCamera.h"
 
+#include "engine/core/EnabledList.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeInfo.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace Engine {
@@ -13,19 +13,6 @@ namespace {
 TypeRegistration<VirtualCamera, Component> registration;
 
 uint64_t nextActivation = 1;
-
-// Kept in activation order, so the most recent is the last one in the running scene.
-std::vector<VirtualCamera*>& Listed() {
-    // Never freed, so virtual cameras that outlive static destruction can still take themselves out.
-    static auto* cameras = new std::vector<VirtualCamera*>();
-    return *cameras;
-}
-
-void Unlist(VirtualCamera* camera) {
-    auto& cameras = Listed();
-    auto found = std::find(cameras.begin(), cameras.end(), camera);
-    if (found != cameras.end()) cameras.erase(found);
-}
 } // namespace
 
 void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
@@ -34,17 +21,16 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
 
 VirtualCamera::~VirtualCamera() {
     // Normally OnDisable has already taken it out; this covers ones freed by their holder.
-    if (_activationOrder != 0) Unlist(this);
+    if (_activationOrder != 0) EnabledList<VirtualCamera>::Remove(this);
 }
 
 void VirtualCamera::OnEnable() {
-    Unlist(this);
-    Listed().push_back(this);
+    EnabledList<VirtualCamera>::Add(this);
     _activationOrder = nextActivation++;
 }
 
 void VirtualCamera::OnDisable() {
-    Unlist(this);
+    EnabledList<VirtualCamera>::Remove(this);
     _activationOrder = 0;
 }
 
@@ -52,7 +38,8 @@ VirtualCamera* VirtualCamera::MostRecent() {
     Runtime* runtime = Runtime::Current();
     if (!runtime) return nullptr;
     const Scene* scene = &runtime->ActiveScene();
-    const auto& cameras = Listed();
+    // In activation order, so the most recent is the last one in the running scene.
+    const auto& cameras = EnabledList<VirtualCamera>::Items();
     for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
         if ((*it)->GetSceneObject().GetScene() == scene) return *it;
     }

@@ -1,51 +1,38 @@
 #include "engine/render/SceneLighting.h"
 
+#include "engine/core/EnabledList.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/render/RenderSettings.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace Engine {
 
 namespace {
 TypeRegistration<SceneLighting, Component> registration;
-
-std::vector<SceneLighting*>& Listed() {
-    // Never freed, so lights that outlive static destruction can still take themselves out.
-    static auto* lights = new std::vector<SceneLighting*>();
-    return *lights;
-}
-
-void Unlist(SceneLighting* light) {
-    auto& lights = Listed();
-    auto found = std::find(lights.begin(), lights.end(), light);
-    if (found != lights.end()) lights.erase(found);
-}
 } // namespace
 
 SceneLighting::~SceneLighting() {
     // Normally OnDisable has already taken it out; this covers lights freed by their holder.
-    if (_listed) Unlist(this);
+    if (_listed) EnabledList<SceneLighting>::Remove(this);
 }
 
 void SceneLighting::OnEnable() {
-    Unlist(this);
-    Listed().push_back(this);
+    EnabledList<SceneLighting>::Add(this);
     _listed = true;
 }
 
 void SceneLighting::OnDisable() {
-    Unlist(this);
+    EnabledList<SceneLighting>::Remove(this);
     _listed = false;
 }
 
 SceneLighting* SceneLighting::Of(const Scene& scene) {
     SceneLighting* only = nullptr;
     int count = 0;
-    for (SceneLighting* light : Listed()) {
+    for (SceneLighting* light : EnabledList<SceneLighting>::Items()) {
         if (light->GetSceneObject().GetScene() != &scene) continue;
         only = light;
         ++count;

@@ -130,8 +130,9 @@ StampCase GameStamps(const Mesh& part, const Vector3& size) {
 }
 
 // The bound a stamp is measured against: the bytes it must touch, copied by memcpy in the same run.
-// A stamp reads what SphereBrush::Reach counts (the cell table over its query box, the runs and
-// point records of the cells it visits, their normals when it has a spray direction) and reads and
+// A stamp reads what SphereBrush::Reach counts (the cell table over its query box, the balls of the
+// blocks filed there, the headers and points of the blocks it paints, their normals when it has a
+// spray direction) and reads and
 // writes the texture's 64-byte lines that hold the texels it paints (it touches no others); both
 // are counted per centre outside the timed loop. The bytes it writes alone (4 per painted texel)
 // are the older, looser bound, kept as ratio_to_memcpy_written.
@@ -144,12 +145,14 @@ void Stamps(benchmark::State& state, StampCase (*make)(), SphereBrush::Kernel ke
     }
     StampCase setup = make();
     const int width = setup.texture.Width(), height = setup.texture.Height();
-    double records = 0, lines = 0, read = 0, cells = 0;
+    double records = 0, lines = 0, read = 0, cells = 0, blocks = 0, tested = 0;
     for (size_t c = 0; c < setup.centres.size(); ++c) {
         const SphereBrush brush = setup.BrushAt(c);
         const SphereBrush::Footprint reach = brush.Reach(setup.bake, setup.objectToWorld);
         records += static_cast<double>(reach.records);
         cells += static_cast<double>(reach.cells);
+        blocks += static_cast<double>(reach.blocks);
+        tested += static_cast<double>(reach.tested);
         read += static_cast<double>(reach.bytes);
         PaintTexture fresh(width, height);
         brush.Paint(fresh, setup.bake, setup.objectToWorld);
@@ -169,6 +172,8 @@ void Stamps(benchmark::State& state, StampCase (*make)(), SphereBrush::Kernel ke
     lines /= centres;
     read /= centres;
     cells /= centres;
+    blocks /= centres;
+    tested /= centres;
 
     size_t i = 0, painted = 0;
     auto start = std::chrono::steady_clock::now();
@@ -188,6 +193,8 @@ void Stamps(benchmark::State& state, StampCase (*make)(), SphereBrush::Kernel ke
     state.counters["texels_per_stamp"] = texels;
     state.counters["records_per_stamp"] = records;
     state.counters["cells_per_stamp"] = cells;
+    state.counters["blocks_per_stamp"] = blocks;
+    state.counters["balls_per_stamp"] = tested;
     state.counters["lines_per_stamp"] = lines;
     state.counters["covered"] = static_cast<double>(setup.bake.CoveredTexels());
     state.counters["touched_KB"] = static_cast<double>(touched) / 1024.0;

@@ -39,12 +39,14 @@ struct SphereBrush {
     size_t Paint(PaintTexture& texture, const MeshBake& bake,
                  const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 
-    /// What a stamp reads of the bake: the grid cells it visits, their runs and point records, and
-    /// the bytes that takes (the cell table over the query box, runs, points, and normals when
-    /// there is a spray direction).
+    /// What a stamp reads of the bake: the cells of the grid's table it spans, the blocks whose
+    /// balls it tests, the blocks it reads (points, or for blocks wholly within the hard core
+    /// nothing but their header) and their covered texels, and the bytes that takes (normals too
+    /// when there is a spray direction).
     struct Footprint {
         size_t cells = 0;
-        size_t runs = 0;
+        size_t tested = 0;
+        size_t blocks = 0;
         size_t records = 0;
         size_t bytes = 0;
     };

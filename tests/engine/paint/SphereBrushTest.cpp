@@ -75,18 +75,11 @@ void ExpectPainted(const std::set<uint32_t>& painted, const Expected& expected) 
             << "texel " << texel << " outside";
 }
 
-// A strip 4 mm wide and 1 m long whose texture rows run across it: the grid's cells then hold long
-// stretches of rows, runs longer than 64 texels.
+// A strip 4 mm wide and 1 m long whose texture rows run across it: a block of texels is then a sliver
+// far longer than it is wide, and a stamp cuts across many blocks.
 Mesh NarrowStrip() {
     return Mesh({{0, 0, 0}, {0.004f, 0, 0}, {0.004f, 0, 1}, {0, 0, 1}}, {0, 2, 1, 0, 3, 2},
                 {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-}
-
-size_t LongestRun(const SurfacePointGrid& points) {
-    size_t longest = 0;
-    for (size_t run = 0; run < points.RunCount(); ++run)
-        longest = std::max<size_t>(longest, points.RunLengths()[run]);
-    return longest;
 }
 
 // Runs every stamp of a test with each kernel in turn, back to the widest after.
@@ -448,9 +441,6 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
             MeshBake bake(surface.mesh, surface.width, surface.height);
             const SurfacePointGrid& points = bake.Points();
             ASSERT_GT(points.Size(), 0u);
-            if (std::string(surface.name).rfind("narrow", 0) == 0) {
-                ASSERT_GT(LongestRun(points), 64u);
-            }
             int checked = 0;
             for (int stamp = 0; stamp < 40; ++stamp) {
                 SCOPED_TRACE(stamp);

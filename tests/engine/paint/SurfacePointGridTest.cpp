@@ -53,10 +53,6 @@ TEST(PaintPointGrid, KeepsEveryRecordWithinPrecision) {
         EXPECT_LT(angle, 0.01 * 3.14159 / 180.0);
     });
     EXPECT_EQ(visited, samples.size());
-    // No two of these texels are neighbours, so each record is a run of its own: 10 bytes of
-    // record and 6 of run, plus the cell tables (a bake's texels share runs; see MeshBakeTest).
-    EXPECT_LE(grid.ByteSize(), samples.size() * 17);
-    EXPECT_EQ(grid.RunCount(), samples.size());
 }
 
 TEST(PaintPointGrid, BoxQueriesFindExactlyThePointsInside) {
@@ -106,61 +102,67 @@ TEST(PaintPointGrid, HandlesEmptyAndDegenerateInput) {
     EXPECT_EQ(calls, same.size());
 }
 
-// Within a cell, records follow texel order, so that consecutive texels of a row make runs. A run
-// stays in its cell and its row: it never wraps from a row's last column to the next row's first,
-// and together the runs name every record's texel once.
-TEST(PaintPointGrid, RunsCoverEachCellsRecordsAlongRows) {
+// Blocks follow the texture: a block's covered slots are texels of its BlockColumns x BlockRows
+// rectangle, never past the texture's right edge, and together the blocks name every texel once,
+// with the record numbers ForEach hands out. Texels of two far-apart surfaces side by side in the
+// layout end in blocks of their own, none wider than a cell.
+TEST(PaintPointGrid, BlocksCoverEachTexelOnceWithinTheirRectangle) {
     struct Case {
         const char* name;
         uint32_t width, height;
         float columnStep, rowStep; // where texel centres lie on the plane
-        bool holes;                // every fifth texel uncovered, which breaks runs
+        bool holes;                // every fifth texel uncovered
+        bool apart;                // odd columns lie 50 m away from even ones
     };
     const Case cases[] = {
-        {"square 16 x 16", 16, 16, 1.0f, 1.0f, true},
-        {"odd 13 x 11", 13, 11, 1.0f, 0.7f, true},
-        // Rows far apart and texels close together: a cell holds long stretches of rows.
-        {"long rows 300 x 3", 300, 3, 0.001f, 10.0f, false},
+        {"square 16 x 16", 16, 16, 1.0f, 1.0f, true, false},
+        {"odd 13 x 11", 13, 11, 1.0f, 0.7f, true, false},
+        {"long rows 300 x 3", 300, 3, 0.001f, 10.0f, false, false},
+        {"two surfaces interleaved 40 x 20", 40, 20, 0.1f, 0.1f, false, true},
     };
+    using Grid = SurfacePointGrid;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Handed over in reverse order; the grid sorts each cell.
+        // Handed over in reverse order; the grid sorts them into blocks.
         std::vector<SurfaceSample> samples;
+        std::map<uint32_t, Vector3> pointOf;
         for (uint32_t texel = c.width * c.height; texel-- > 0;) {
             if (c.holes && texel % 5 == 3) continue;
-            const float column = static_cast<float>(texel % c.width),
-                        row = static_cast<float>(texel / c.width);
-            samples.push_back({texel, {column * c.columnStep, 0.0f, row * c.rowStep}, {0, 1, 0}});
+            const uint32_t column = texel % c.width, row = texel / c.width;
+            const Vector3 point(static_cast<float>(column) * c.columnStep, c.apart && column % 2 ? 50.0f : 0.0f,
+                                static_cast<float>(row) * c.rowStep);
+            samples.push_back({texel, point, {0, 1, 0}});
+            pointOf[texel] = point;
         }
-        SurfacePointGrid grid(samples, c.width);
+        Grid grid(samples, c.width);
         ASSERT_EQ(grid.Size(), samples.size());
 
-        std::set<uint32_t> named;
-        size_t longest = 0;
-        grid.ForEachCellInBox(grid.Bounds(), [&](const SurfacePointGrid::Cell& cell) {
-            uint32_t record = cell.begin;
-            for (uint32_t run = cell.firstRun; run < cell.endRun; ++run) {
-                const uint32_t column = grid.RunPositions()[run] & 0xffffu,
-                               row = grid.RunPositions()[run] >> 16;
-                const uint32_t length = grid.RunLengths()[run];
-                ASSERT_GT(length, 0u);
-                EXPECT_LE(column + length, c.width) << "a run wraps into the next row";
-                longest = std::max<size_t>(longest, length);
-                for (uint32_t k = 0; k < length; ++k, ++record) {
-                    const uint32_t texel = row * c.width + column + k;
-                    EXPECT_EQ(grid.Texel(record), texel);
-                    EXPECT_TRUE(named.insert(texel).second) << "texel " << texel << " twice";
-                    const Vector3 expected(static_cast<float>(column + k) * c.columnStep, 0.0f,
-                                           static_cast<float>(row) * c.rowStep);
-                    EXPECT_LE(glm::length(grid.Point(record) - expected), grid.CellSize() * 2e-5f);
-                }
+        std::map<size_t, uint32_t> texelOfRecord;
+        size_t record = 0;
+        for (uint32_t b = 0; b < grid.BlockCount(); ++b) {
+            const Grid::Block& block = grid.Blocks()[b];
+            EXPECT_EQ(block.column % Grid::BlockColumns, 0u);
+            EXPECT_EQ(block.row % Grid::BlockRows, 0u);
+            MeshBounds bounds;
+            for (uint32_t slot = 0; slot < Grid::BlockSlots; ++slot) {
+                if (!(block.covered[slot / Grid::BlockColumns] >> (slot % Grid::BlockColumns) & 1u)) continue;
+                const uint32_t column = block.column + slot % Grid::BlockColumns;
+                EXPECT_LT(column, c.width) << "a block reaches past the right edge";
+                const uint32_t texel = (block.row + slot / Grid::BlockColumns) * c.width + column;
+                texelOfRecord[record++] = texel;
+                bounds.Encapsulate(pointOf.at(texel));
             }
-            EXPECT_EQ(record, cell.end) << "runs and records disagree";
+            const Vector3 size = bounds.Size();
+            EXPECT_LE(std::max({size.x, size.y, size.z}), grid.CellSize()) << "block " << b;
+        }
+        ASSERT_EQ(record, samples.size());
+        std::set<uint32_t> named;
+        grid.ForEach([&](size_t r, const Vector3& point) {
+            const uint32_t texel = texelOfRecord.at(r);
+            EXPECT_EQ(grid.Texel(r), texel);
+            EXPECT_TRUE(named.insert(texel).second) << "texel " << texel << " twice";
+            EXPECT_LE(glm::length(point - pointOf.at(texel)), grid.CellSize() * 2e-5f);
         });
         EXPECT_EQ(named.size(), samples.size());
-        EXPECT_GT(longest, 1u);
-        if (!c.holes) {
-            EXPECT_GT(longest, 64u) << "rows this long should make runs longer than a 64-bit mask";
-        }
     }
 }

@@ -138,11 +138,16 @@ StampCase GameStamps(const Mesh& part, const Vector3& size) {
 // are the older, looser bound, kept as ratio_to_memcpy_written.
 void Stamps(benchmark::State& state, StampCase (*make)(), SphereBrush::Kernel kernel) {
     Log::SetEcho(false);
+    // The widest line runs whatever this processor has; the narrower ones only what they name.
     SphereBrush::UseKernel(kernel);
-    if (SphereBrush::ActiveKernel() != kernel) {
-        state.SkipWithError("this processor has no wider kernel");
+    const SphereBrush::Kernel active = SphereBrush::ActiveKernel();
+    if (active != kernel && kernel != SphereBrush::Kernel::Avx512) {
+        state.SkipWithError("this processor has not got this kernel");
         return;
     }
+    state.SetLabel(active == SphereBrush::Kernel::Avx512 ? "avx512"
+                   : active == SphereBrush::Kernel::Avx2 ? "avx2"
+                                                         : "portable");
     StampCase setup = make();
     const int width = setup.texture.Width(), height = setup.texture.Height();
     double records = 0, lines = 0, read = 0, cells = 0, blocks = 0, tested = 0;
@@ -184,7 +189,7 @@ void Stamps(benchmark::State& state, StampCase (*make)(), SphereBrush::Kernel ke
     double stampSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                           static_cast<double>(state.iterations());
     double texels = static_cast<double>(painted) / static_cast<double>(state.iterations());
-    SphereBrush::UseKernel(SphereBrush::Kernel::Widest);
+    SphereBrush::UseKernel(SphereBrush::Kernel::Avx512);
 
     const size_t touched = static_cast<size_t>(read + lines * 64);
     const size_t written = static_cast<size_t>(texels) * 4;
@@ -205,9 +210,13 @@ void Stamps(benchmark::State& state, StampCase (*make)(), SphereBrush::Kernel ke
 }
 
 void StampIndexed(benchmark::State& state) {
-    Stamps(state, SphereStamps, SphereBrush::Kernel::Widest);
+    Stamps(state, SphereStamps, SphereBrush::Kernel::Avx512);
 }
 BENCHMARK(StampIndexed)->Unit(benchmark::kMicrosecond);
+void StampIndexedAvx2(benchmark::State& state) {
+    Stamps(state, SphereStamps, SphereBrush::Kernel::Avx2);
+}
+BENCHMARK(StampIndexedAvx2)->Unit(benchmark::kMicrosecond);
 void StampIndexedPortable(benchmark::State& state) {
     Stamps(state, SphereStamps, SphereBrush::Kernel::Portable);
 }
@@ -219,11 +228,15 @@ StampCase LegStamps() {
 StampCase SlatStamps() {
     return GameStamps(MeshShapes::Box({0.14f, 0.58f, 0.05f}), {0.14f, 0.58f, 0.05f});
 }
-BENCHMARK_CAPTURE(Stamps, game_leg_128, LegStamps, SphereBrush::Kernel::Widest)
+BENCHMARK_CAPTURE(Stamps, game_leg_128, LegStamps, SphereBrush::Kernel::Avx512)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Stamps, game_leg_128_avx2, LegStamps, SphereBrush::Kernel::Avx2)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Stamps, game_leg_128_portable, LegStamps, SphereBrush::Kernel::Portable)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Stamps, game_slat_128, SlatStamps, SphereBrush::Kernel::Widest)
+BENCHMARK_CAPTURE(Stamps, game_slat_128, SlatStamps, SphereBrush::Kernel::Avx512)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Stamps, game_slat_128_avx2, SlatStamps, SphereBrush::Kernel::Avx2)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Stamps, game_slat_128_portable, SlatStamps, SphereBrush::Kernel::Portable)
     ->Unit(benchmark::kMicrosecond);

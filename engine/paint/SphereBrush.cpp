@@ -5,6 +5,7 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -62,11 +63,39 @@ struct FalloffShape {
 #define VELMORA_STAMP_AVX2 0
 #endif
 #define STAMP_INLINE inline __attribute__((always_inline))
+#define STAMP_AVX2 __attribute__((target("avx2,fma,bmi,popcnt")))
+#define STAMP_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq,avx2,fma,bmi,popcnt")))
+
+// What the processor can run.
+bool Avx2Available() {
+#if VELMORA_STAMP_AVX2
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                                  __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    return available;
+#else
+    return false;
+#endif
+}
+
+bool Avx512Available() {
+#if VELMORA_STAMP_AVX2
+    static const bool available = Avx2Available() && __builtin_cpu_supports("avx512f") &&
+                                  __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512dq");
+    return available;
+#else
+    return false;
+#endif
+}
+
+// The widest kernel stamps may run.
+std::atomic<SphereBrush::Kernel> widestAllowed{SphereBrush::Kernel::Avx512};
 
 using Grid = SurfacePointGrid;
 constexpr uint32_t Lanes = Grid::BlockColumns;
 static_assert(Lanes == 8, "a block's row is one vector of eight 32-bit lanes");
-static_assert(PaintTexture::TileSize % Grid::BlockColumns == 0 && PaintTexture::TileSize % Grid::BlockRows == 0,
+static_assert(PaintTexture::TileSize % Grid::BlockColumns == 0 &&
+                  PaintTexture::TileSize % Grid::BlockRows == 0,
               "a block lies within one texture tile");
 
 // A block a stamp reads, and whether all of it lies within the hard core (top bit).
@@ -83,11 +112,150 @@ float LargestStretch(const glm::mat3& linear) {
     return std::sqrt(largest) * (1.0f + 1e-5f);
 }
 
+// Whether balls round blocks reach into the world sphere, and whether they lie wholly within its
+// hard core: a block's ball of radius r maps into a ball of at most stretch * r round its centre's
+// image (the slack covers rounding).
+struct BallTest {
+    Grid::BlockBalls balls;
+    float linear[9]; // column by column
+    Vector3 fromCentre;
+    float stretch, radius, inner;
+};
+
+// Appends the blocks [first, end) whose balls are in reach to out (which has room for a vector
+// more than that), WhollyInCore marked; returns how many. Eight balls at a time, without a branch
+// (the arrays are padded): every ball is written out and kept by counting it only if in reach,
+// since whether it is would mispredict often.
+size_t TestBalls(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
+    const Grid::BlockBalls& balls = test.balls;
+    const float* l = test.linear;
+    size_t count = 0;
+    for (uint32_t b = first; b < end; b += Lanes) {
+        alignas(32) int32_t flags[Lanes];
+        for (uint32_t j = 0; j < Lanes; ++j) {
+            const float cx = balls.x[b + j], cy = balls.y[b + j], cz = balls.z[b + j];
+            const float ox = test.fromCentre.x + l[0] * cx + l[3] * cy + l[6] * cz;
+            const float oy = test.fromCentre.y + l[1] * cx + l[4] * cy + l[7] * cz;
+            const float oz = test.fromCentre.z + l[2] * cx + l[5] * cy + l[8] * cz;
+            const float d2 = ox * ox + oy * oy + oz * oz, spread = test.stretch * balls.radius[b + j];
+            const float beyond = (test.radius + spread) * (1.0f + 1e-4f);
+            const float core = (test.inner - spread) * (1.0f - 1e-4f);
+            flags[j] = (d2 <= beyond * beyond ? 1 : 0) | (core > 0.0f && d2 <= core * core ? 2 : 0);
+        }
+        const uint32_t inRange = std::min(Lanes, end - b);
+        for (uint32_t j = 0; j < inRange; ++j) {
+            out[count] = (b + j) | (flags[j] & 2 ? WhollyInCore : 0u);
+            count += static_cast<size_t>(flags[j] & 1);
+        }
+    }
+    return count;
+}
+
+#if VELMORA_STAMP_AVX2
+// For each 8-bit mask, the lanes whose bits are set, in order, a byte each: what packs a vector's
+// chosen lanes to its front.
+constexpr std::array<uint64_t, 256> PackedLanes = [] {
+    std::array<uint64_t, 256> table{};
+    for (uint32_t mask = 0; mask < 256; ++mask) {
+        uint64_t lanes = 0;
+        uint32_t at = 0;
+        for (uint32_t lane = 0; lane < 8; ++lane)
+            if (mask >> lane & 1u) lanes |= uint64_t{lane} << (8 * at++);
+        table[mask] = lanes;
+    }
+    return table;
+}();
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Sixteen balls at a time; the kept ones packed in a register, then stored (a packing store is slow
+// on some processors).
+STAMP_AVX512 size_t TestBallsAvx512(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
+    const Grid::BlockBalls& balls = test.balls;
+    const float* l = test.linear;
+    const __m512 l0 = _mm512_set1_ps(l[0]), l1 = _mm512_set1_ps(l[1]), l2 = _mm512_set1_ps(l[2]);
+    const __m512 l3 = _mm512_set1_ps(l[3]), l4 = _mm512_set1_ps(l[4]), l5 = _mm512_set1_ps(l[5]);
+    const __m512 l6 = _mm512_set1_ps(l[6]), l7 = _mm512_set1_ps(l[7]), l8 = _mm512_set1_ps(l[8]);
+    const __m512 f0 = _mm512_set1_ps(test.fromCentre.x), f1 = _mm512_set1_ps(test.fromCentre.y),
+                 f2 = _mm512_set1_ps(test.fromCentre.z);
+    const __m512 stretch = _mm512_set1_ps(test.stretch), radius = _mm512_set1_ps(test.radius),
+                 inner = _mm512_set1_ps(test.inner), zero = _mm512_setzero_ps();
+    const __m512 wider = _mm512_set1_ps(1.0f + 1e-4f), narrower = _mm512_set1_ps(1.0f - 1e-4f);
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i coreMark = _mm512_set1_epi32(static_cast<int>(WhollyInCore));
+    size_t count = 0;
+    for (uint32_t b = first; b < end; b += 16) {
+        const __m512 cx = _mm512_loadu_ps(balls.x + b), cy = _mm512_loadu_ps(balls.y + b),
+                     cz = _mm512_loadu_ps(balls.z + b);
+        const __m512 ox = _mm512_fmadd_ps(l6, cz, _mm512_fmadd_ps(l3, cy, _mm512_fmadd_ps(l0, cx, f0)));
+        const __m512 oy = _mm512_fmadd_ps(l7, cz, _mm512_fmadd_ps(l4, cy, _mm512_fmadd_ps(l1, cx, f1)));
+        const __m512 oz = _mm512_fmadd_ps(l8, cz, _mm512_fmadd_ps(l5, cy, _mm512_fmadd_ps(l2, cx, f2)));
+        const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
+        const __m512 spread = _mm512_mul_ps(stretch, _mm512_loadu_ps(balls.radius + b));
+        const __m512 beyond = _mm512_mul_ps(_mm512_add_ps(radius, spread), wider);
+        const __m512 core = _mm512_mul_ps(_mm512_sub_ps(inner, spread), narrower);
+        const __mmask16 inRange = static_cast<__mmask16>((1u << std::min(16u, end - b)) - 1u);
+        const __mmask16 kept =
+            _mm512_mask_cmp_ps_mask(inRange, d2, _mm512_mul_ps(beyond, beyond), _CMP_LE_OQ);
+        const __mmask16 inCore = _mm512_mask_cmp_ps_mask(_mm512_cmp_ps_mask(core, zero, _CMP_GT_OQ), d2,
+                                                         _mm512_mul_ps(core, core), _CMP_LE_OQ);
+        const __m512i indices = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(b)), lanes);
+        const __m512i entries = _mm512_mask_or_epi32(indices, inCore, indices, coreMark);
+        _mm512_storeu_si512(out + count, _mm512_maskz_compress_epi32(kept, entries));
+        count += static_cast<size_t>(__builtin_popcount(kept));
+    }
+    return count;
+}
+#pragma GCC diagnostic pop
+
+STAMP_AVX2 size_t TestBallsAvx2(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
+    const Grid::BlockBalls& balls = test.balls;
+    const float* l = test.linear;
+    const __m256 l0 = _mm256_set1_ps(l[0]), l1 = _mm256_set1_ps(l[1]), l2 = _mm256_set1_ps(l[2]);
+    const __m256 l3 = _mm256_set1_ps(l[3]), l4 = _mm256_set1_ps(l[4]), l5 = _mm256_set1_ps(l[5]);
+    const __m256 l6 = _mm256_set1_ps(l[6]), l7 = _mm256_set1_ps(l[7]), l8 = _mm256_set1_ps(l[8]);
+    const __m256 f0 = _mm256_set1_ps(test.fromCentre.x), f1 = _mm256_set1_ps(test.fromCentre.y),
+                 f2 = _mm256_set1_ps(test.fromCentre.z);
+    const __m256 stretch = _mm256_set1_ps(test.stretch), radius = _mm256_set1_ps(test.radius),
+                 inner = _mm256_set1_ps(test.inner), zero = _mm256_setzero_ps();
+    const __m256 wider = _mm256_set1_ps(1.0f + 1e-4f), narrower = _mm256_set1_ps(1.0f - 1e-4f);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i coreMark = _mm256_set1_epi32(static_cast<int>(WhollyInCore));
+    size_t count = 0;
+    for (uint32_t b = first; b < end; b += Lanes) {
+        const __m256 cx = _mm256_loadu_ps(balls.x + b), cy = _mm256_loadu_ps(balls.y + b),
+                     cz = _mm256_loadu_ps(balls.z + b);
+        const __m256 ox = _mm256_fmadd_ps(l6, cz, _mm256_fmadd_ps(l3, cy, _mm256_fmadd_ps(l0, cx, f0)));
+        const __m256 oy = _mm256_fmadd_ps(l7, cz, _mm256_fmadd_ps(l4, cy, _mm256_fmadd_ps(l1, cx, f1)));
+        const __m256 oz = _mm256_fmadd_ps(l8, cz, _mm256_fmadd_ps(l5, cy, _mm256_fmadd_ps(l2, cx, f2)));
+        const __m256 d2 = _mm256_fmadd_ps(oz, oz, _mm256_fmadd_ps(oy, oy, _mm256_mul_ps(ox, ox)));
+        const __m256 spread = _mm256_mul_ps(stretch, _mm256_loadu_ps(balls.radius + b));
+        const __m256 beyond = _mm256_mul_ps(_mm256_add_ps(radius, spread), wider);
+        const __m256 core = _mm256_mul_ps(_mm256_sub_ps(inner, spread), narrower);
+        const __m256 inReach = _mm256_cmp_ps(d2, _mm256_mul_ps(beyond, beyond), _CMP_LE_OQ);
+        const __m256 inCore = _mm256_and_ps(_mm256_cmp_ps(core, zero, _CMP_GT_OQ),
+                                            _mm256_cmp_ps(d2, _mm256_mul_ps(core, core), _CMP_LE_OQ));
+        const uint32_t inRange = (1u << std::min(Lanes, end - b)) - 1u;
+        const uint32_t kept = static_cast<uint32_t>(_mm256_movemask_ps(inReach)) & inRange;
+        const __m256i entries =
+            _mm256_or_si256(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(b)), lanes),
+                            _mm256_and_si256(_mm256_castps_si256(inCore), coreMark));
+        const __m256i order =
+            _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(PackedLanes[kept])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count),
+                            _mm256_permutevar8x32_epi32(entries, order));
+        count += static_cast<size_t>(__builtin_popcount(kept));
+    }
+    return count;
+}
+#endif
+
 // What a stamp reads, found without reading any point.
 struct BlocksInReach {
-    const std::vector<uint32_t>* blocks; // block indices, WhollyInCore marked
-    size_t spanned = 0;                  // cells of the table the query spans
-    size_t tested = 0;                   // blocks whose balls were tested
+    const uint32_t* blocks; // block indices, WhollyInCore marked
+    size_t count = 0;
+    size_t spanned = 0; // cells of the table the query spans
+    size_t tested = 0;  // blocks whose balls were tested
 };
 
 // The blocks whose points may lie within the world sphere. The sphere pulled back into object
@@ -99,8 +267,6 @@ struct BlocksInReach {
 BlocksInReach FindBlocks(const Grid& points, const glm::mat3& linear, const glm::mat3& inverse,
                          const Vector3& translation, const Vector3& center, float radius, float inner,
                          const uint8_t* pixels = nullptr, size_t width = 0) {
-    static thread_local std::vector<uint32_t> blocks;
-    blocks.clear();
     const Vector3 localCenter = inverse * (center - translation);
     Vector3 reach;
     for (int i = 0; i < 3; ++i)
@@ -125,37 +291,37 @@ BlocksInReach FindBlocks(const Grid& points, const glm::mat3& linear, const glm:
             for (uint32_t b = first; b < end + 15; b += 16)
                 __builtin_prefetch(axis + b);
     });
+    // Scratch only grows, so that it is not cleared stamp after stamp.
+    static thread_local std::vector<uint32_t> scratch;
+    if (scratch.size() < tested + 16) scratch.resize(tested + 16);
+    uint32_t* blocks = scratch.data();
+    size_t count = 0;
+    const BallTest test{balls, {l00, l01, l02, l10, l11, l12, l20, l21, l22}, fromCentre, stretch, radius,
+                        inner};
+    const SphereBrush::Kernel kernel = SphereBrush::ActiveKernel();
     for (const auto& [first, end] : ranges) {
-        // Eight balls at a time, without a branch (the arrays are padded): a flag per ball, 1 in
-        // reach, 2 wholly within the hard core.
-        for (uint32_t b = first; b < end; b += Lanes) {
-            alignas(32) int32_t flags[Lanes];
-            for (uint32_t j = 0; j < Lanes; ++j) {
-                const float cx = balls.x[b + j], cy = balls.y[b + j], cz = balls.z[b + j];
-                const float ox = fromCentre.x + l00 * cx + l10 * cy + l20 * cz;
-                const float oy = fromCentre.y + l01 * cx + l11 * cy + l21 * cz;
-                const float oz = fromCentre.z + l02 * cx + l12 * cy + l22 * cz;
-                const float d2 = ox * ox + oy * oy + oz * oz, spread = stretch * balls.radius[b + j];
-                const float beyond = (radius + spread) * (1.0f + 1e-4f);
-                float core = (inner - spread) * (1.0f - 1e-4f);
-                core = core > 0.0f ? core : -1.0f; // no distance is within a negative reach
-                flags[j] = (d2 <= beyond * beyond ? 1 : 0) | (d2 <= core * core && core > 0.0f ? 2 : 0);
-            }
-            const uint32_t count = std::min(Lanes, end - b);
-            for (uint32_t j = 0; j < count; ++j)
-                if (flags[j]) blocks.push_back((b + j) | (flags[j] & 2 ? WhollyInCore : 0u));
+#if VELMORA_STAMP_AVX2
+        if (kernel == SphereBrush::Kernel::Avx512) {
+            count += TestBallsAvx512(test, first, end, blocks + count);
+            continue;
         }
+        if (kernel == SphereBrush::Kernel::Avx2) {
+            count += TestBallsAvx2(test, first, end, blocks + count);
+            continue;
+        }
+#endif
+        count += TestBalls(test, first, end, blocks + count);
     }
     if (pixels) {
         const Grid::Block* headers = points.Blocks();
-        for (uint32_t entry : blocks) {
-            const Grid::Block& block = headers[entry & ~WhollyInCore];
+        for (size_t k = 0; k < count; ++k) {
+            const Grid::Block& block = headers[blocks[k] & ~WhollyInCore];
             const uint8_t* texels = pixels + (size_t{block.row} * width + block.column) * 4;
             for (uint32_t r = 0; r < Grid::BlockRows; ++r)
                 __builtin_prefetch(texels + r * width * 4, 1);
         }
     }
-    return {&blocks, spanned, tested};
+    return {blocks, count, spanned, tested};
 }
 
 // Scratch kept between stamps: one byte per texture tile, all zero between stamps.
@@ -183,19 +349,24 @@ struct StampPass {
     uint8_t* tileMark;
     uint32_t tilesWide;
     // Out.
-    size_t painted = 0;
-    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    struct Result {
+        size_t painted = 0;
+        int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
 
-    // A block painted texels in the columns and rows of these bits: the dirty rectangle grows
-    // round them and the block's tile is marked.
-    STAMP_INLINE void Painted(const Grid::Block& block, uint32_t columnBits, uint32_t rowBits) {
-        minX = std::min(minX, block.column + __builtin_ctz(columnBits));
-        maxX = std::max(maxX, block.column + 31 - __builtin_clz(columnBits));
-        minY = std::min(minY, block.row + __builtin_ctz(rowBits));
-        maxY = std::max(maxY, block.row + 31 - __builtin_clz(rowBits));
-        tileMark[(block.row >> PaintTexture::TileShift) * size_t{tilesWide} +
-                 (block.column >> PaintTexture::TileShift)] = 1;
-    }
+        // A block painted the slots whose bits are set in `slots` (not none): they are counted,
+        // the dirty rectangle grows round them and the block's tile is marked.
+        STAMP_INLINE void Add(const Grid::Block& block, uint32_t slots, uint8_t* tileMark, size_t tilesWide) {
+            static_assert(Grid::BlockSlots == 32 && Lanes == 8, "a byte of slots per block row");
+            painted += static_cast<size_t>(__builtin_popcount(slots));
+            const uint32_t columns = (slots | slots >> 8 | slots >> 16 | slots >> 24) & 0xffu;
+            minX = std::min(minX, block.column + __builtin_ctz(columns));
+            maxX = std::max(maxX, block.column + 31 - __builtin_clz(columns));
+            minY = std::min(minY, block.row + __builtin_ctz(slots) / 8);
+            maxY = std::max(maxY, block.row + (31 - __builtin_clz(slots)) / 8);
+            tileMark[(block.row >> PaintTexture::TileShift) * tilesWide +
+                     (block.column >> PaintTexture::TileShift)] = 1;
+        }
+    } result;
 };
 
 // How many blocks ahead a stamp asks for a block's points and normals.
@@ -238,7 +409,8 @@ STAMP_INLINE void WeighRow(const uint16_t* __restrict x, const uint16_t* __restr
 }
 
 // Zeroes the weights of points whose surface does not face the spray.
-STAMP_INLINE void FaceRow(const uint32_t* __restrict normals, const Vector3& spray, uint32_t* __restrict out) {
+STAMP_INLINE void FaceRow(const uint32_t* __restrict normals, const Vector3& spray,
+                          uint32_t* __restrict out) {
     for (uint32_t i = 0; i < Lanes; ++i) {
         // SurfacePointGrid::UnnormalisedNormal written out (the same operations), so that it
         // vectorises.
@@ -282,7 +454,7 @@ void StampPortable(StampPass& pass) {
     const Vector3 spray = facingTest ? *pass.localSpray : Vector3(0.0f);
     const uint32_t fullWeight = static_cast<uint32_t>(pass.weightScale + 0.5f);
     const size_t rowBytes = pass.width * 4;
-    size_t painted = 0;
+    StampPass::Result result;
     for (size_t k = 0; k < std::min(FetchAhead, pass.blockCount); ++k)
         FetchBlock(points, pass.blocks[k], facingTest);
     for (size_t k = 0; k < pass.blockCount; ++k) {
@@ -293,7 +465,7 @@ void StampPortable(StampPass& pass) {
         const uint16_t* offsets = points.BlockOffsets(b);
         const uint32_t* normals = points.BlockNormals(b);
         uint8_t* texels = pass.pixels + (size_t{block.row} * pass.width + block.column) * 4;
-        uint32_t columnBits = 0, rowBits = 0;
+        uint32_t slots = 0;
         for (uint32_t r = 0; r < Grid::BlockRows; ++r) {
             const uint32_t covered = block.covered[r];
             if (!covered) continue;
@@ -317,25 +489,28 @@ void StampPortable(StampPass& pass) {
                            last = 31u - static_cast<uint32_t>(__builtin_clz(bits));
             Blend(texels + r * rowBytes + first * 4, weights + first, last - first + 1, pass.targetRb,
                   pass.targetGa);
-            painted += static_cast<size_t>(__builtin_popcount(bits));
-            columnBits |= bits;
-            rowBits |= 1u << r;
+            slots |= bits << (r * Lanes);
         }
-        if (rowBits) pass.Painted(block, columnBits, rowBits);
+        if (slots) result.Add(block, slots, pass.tileMark, pass.tilesWide);
     }
-    pass.painted = painted;
+    pass.result = result;
 }
 
 #if VELMORA_STAMP_AVX2
-#define STAMP_AVX2 __attribute__((target("avx2,fma,bmi,popcnt")))
 
 // The same stamp with a block row in one vector: eight points weighed, and their texels blended
-// with masked loads and stores, so that nothing but the painted texels is touched.
+// with masked loads and stores, so that nothing but the painted texels is touched. What the loop
+// needs is copied out of the pass first, so that the compiler keeps it in registers.
 STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const Grid& points = *pass.points;
     const Grid::Block* headers = points.Blocks();
-    const size_t rowBytes = pass.width * 4;
-    size_t painted = 0;
+    const uint32_t* blocks = pass.blocks;
+    const size_t blockCount = pass.blockCount, rowBytes = pass.width * 4, tilesWide = pass.tilesWide;
+    uint8_t* const pixels = pass.pixels;
+    uint8_t* const tileMark = pass.tileMark;
+    const glm::mat3 linear = pass.linear;
+    const Vector3 fromCentre = pass.translationFromCentre;
+    StampPass::Result result;
 
     const glm::mat3& m = pass.perStep;
     const __m256 m00 = _mm256_set1_ps(m[0][0]), m01 = _mm256_set1_ps(m[0][1]), m02 = _mm256_set1_ps(m[0][2]);
@@ -354,7 +529,6 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const Vector3 spray = facingTest ? *pass.localSpray : Vector3(0.0f);
     const __m256 s0 = _mm256_set1_ps(spray.x), s1 = _mm256_set1_ps(spray.y), s2 = _mm256_set1_ps(spray.z);
     const __m256i low16 = _mm256_set1_epi32(0xffff);
-    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     // Two channels per 32-bit lane pair, as Blend.
     const __m256i evenBytes = _mm256_set1_epi32(0x00ff00ff),
                   oddBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
@@ -362,48 +536,52 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const __m256i targetRb = _mm256_set1_epi32(static_cast<int>(pass.targetRb));
     const __m256i targetGa = _mm256_set1_epi32(static_cast<int>(pass.targetGa));
 
-    for (size_t k = 0; k < std::min(FetchAhead, pass.blockCount); ++k)
-        FetchBlock(points, pass.blocks[k], facingTest);
-    for (size_t k = 0; k < pass.blockCount; ++k) {
-        if (k + FetchAhead < pass.blockCount) FetchBlock(points, pass.blocks[k + FetchAhead], facingTest);
-        const uint32_t entry = pass.blocks[k], b = entry & ~WhollyInCore;
-        const bool wholeCore = (entry & WhollyInCore) != 0;
+    constexpr uint32_t Rows = Grid::BlockRows;
+    for (size_t k = 0; k < std::min(FetchAhead, blockCount); ++k)
+        FetchBlock(points, blocks[k], facingTest);
+    for (size_t k = 0; k < blockCount; ++k) {
+        if (k + FetchAhead < blockCount) FetchBlock(points, blocks[k + FetchAhead], facingTest);
+        const uint32_t entry = blocks[k], b = entry & ~WhollyInCore;
         const Grid::Block& block = headers[b];
-        const Vector3 origin = pass.linear * block.base + pass.translationFromCentre;
-        const __m256 o0 = _mm256_set1_ps(origin.x), o1 = _mm256_set1_ps(origin.y), o2 = _mm256_set1_ps(origin.z);
         const uint16_t* offsets = points.BlockOffsets(b);
         const uint32_t* normals = points.BlockNormals(b);
-        uint8_t* texels = pass.pixels + (size_t{block.row} * pass.width + block.column) * 4;
-        // The block's rows step by step side by side rather than one after the other: each row's
-        // chain of dependent steps is long, and interleaved they overlap.
-        constexpr uint32_t Rows = Grid::BlockRows;
+        uint8_t* texels = pixels + (size_t{block.row} * (rowBytes / 4) + block.column) * 4;
+        // The covered bits of all rows in one word; row r's lanes test bits 8r to 8r + 7.
+        uint32_t coveredWord;
+        std::memcpy(&coveredWord, block.covered, sizeof coveredWord);
+        const __m256i covered = _mm256_set1_epi32(static_cast<int>(coveredWord));
         __m256 keep[Rows];
         __m256i w[Rows];
         for (uint32_t r = 0; r < Rows; ++r) {
-            keep[r] = _mm256_castsi256_ps(_mm256_cmpeq_epi32(
-                _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(block.covered[r])), laneBits), laneBits));
+            const __m256i bits =
+                _mm256_setr_epi32(1 << (8 * r), 2 << (8 * r), 4 << (8 * r), 8 << (8 * r), 16 << (8 * r),
+                                  32 << (8 * r), 64 << (8 * r), static_cast<int>(128u << (8 * r)));
+            keep[r] = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(covered, bits), bits));
             w[r] = fullWeight;
         }
-        if (!wholeCore) {
+        // The block's rows step by step side by side rather than one after the other: each row's
+        // chain of dependent steps is long, and interleaved they overlap.
+        if (!(entry & WhollyInCore)) {
+            const Vector3 origin = linear * block.base + fromCentre;
+            const __m256 o0 = _mm256_set1_ps(origin.x), o1 = _mm256_set1_ps(origin.y),
+                         o2 = _mm256_set1_ps(origin.z);
             constexpr uint32_t Axis = Grid::BlockSlots / Lanes; // vectors from one axis to the next
             const __m128i* axes = reinterpret_cast<const __m128i*>(offsets);
-            __m256 d2[Rows];
             for (uint32_t r = 0; r < Rows; ++r) {
                 const __m256 qx = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(axes + r)));
                 const __m256 qy = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(axes + Axis + r)));
-                const __m256 qz = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(axes + 2 * Axis + r)));
+                const __m256 qz =
+                    _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(axes + 2 * Axis + r)));
                 const __m256 ox =
                     _mm256_fmadd_ps(m20, qz, _mm256_fmadd_ps(m10, qy, _mm256_fmadd_ps(m00, qx, o0)));
                 const __m256 oy =
                     _mm256_fmadd_ps(m21, qz, _mm256_fmadd_ps(m11, qy, _mm256_fmadd_ps(m01, qx, o1)));
                 const __m256 oz =
                     _mm256_fmadd_ps(m22, qz, _mm256_fmadd_ps(m12, qy, _mm256_fmadd_ps(m02, qx, o2)));
-                d2[r] = _mm256_fmadd_ps(oz, oz, _mm256_fmadd_ps(oy, oy, _mm256_mul_ps(ox, ox)));
-            }
-            for (uint32_t r = 0; r < Rows; ++r) {
-                keep[r] = _mm256_and_ps(keep[r], _mm256_cmp_ps(d2[r], radius2, _CMP_LE_OQ));
+                const __m256 d2 = _mm256_fmadd_ps(oz, oz, _mm256_fmadd_ps(oy, oy, _mm256_mul_ps(ox, ox)));
+                keep[r] = _mm256_and_ps(keep[r], _mm256_cmp_ps(d2, radius2, _CMP_LE_OQ));
                 // FalloffShape::AtSquared with the instruction's square root.
-                __m256 t = _mm256_fmsub_ps(_mm256_sqrt_ps(d2[r]), toUnit, innerToUnit);
+                __m256 t = _mm256_fmsub_ps(_mm256_sqrt_ps(d2), toUnit, innerToUnit);
                 t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
                 const __m256 falloff =
                     _mm256_fnmadd_ps(_mm256_mul_ps(t, t), _mm256_fnmadd_ps(two, t, three), one);
@@ -433,66 +611,209 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
                 keep[r] = _mm256_and_ps(keep[r], _mm256_cmp_ps(facing, zero, _CMP_LT_OQ));
             }
         }
-        uint32_t columnBits = 0, rowBits = 0;
+        uint32_t slots = 0;
         for (uint32_t r = 0; r < Rows; ++r) {
             const __m256i weight = _mm256_and_si256(w[r], _mm256_castps_si256(keep[r]));
             // Lanes with a weight of 0 are neither read nor written.
             const __m256i paints = _mm256_cmpgt_epi32(weight, _mm256_setzero_si256());
-            const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(paints)));
+            slots |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(paints))) << (r * Lanes);
             int* row = reinterpret_cast<int*>(texels + r * rowBytes);
             const __m256i dst = _mm256_maskload_epi32(row, paints);
             const __m256i kept = _mm256_sub_epi32(full, weight);
             const __m256i rb = _mm256_and_si256(
-                _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(targetRb, weight),
-                                                                    _mm256_mullo_epi32(_mm256_and_si256(dst, evenBytes), kept)),
-                                                   rounding),
-                                  8),
+                _mm256_srli_epi32(
+                    _mm256_add_epi32(
+                        _mm256_add_epi32(_mm256_mullo_epi32(targetRb, weight),
+                                         _mm256_mullo_epi32(_mm256_and_si256(dst, evenBytes), kept)),
+                        rounding),
+                    8),
                 evenBytes);
             const __m256i ga = _mm256_and_si256(
                 _mm256_add_epi32(
-                    _mm256_add_epi32(_mm256_mullo_epi32(targetGa, weight),
-                                     _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(dst, 8), evenBytes), kept)),
+                    _mm256_add_epi32(
+                        _mm256_mullo_epi32(targetGa, weight),
+                        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(dst, 8), evenBytes), kept)),
                     rounding),
                 oddBytes);
             _mm256_maskstore_epi32(row, paints, _mm256_or_si256(rb, ga));
-            painted += static_cast<size_t>(__builtin_popcount(bits));
-            columnBits |= bits;
-            rowBits |= static_cast<uint32_t>(bits != 0) << r;
         }
-        if (rowBits) pass.Painted(block, columnBits, rowBits);
+        if (slots) result.Add(block, slots, tileMark, tilesWide);
     }
-    pass.painted = painted;
-}
-#endif
-
-bool WideKernelAvailable() {
-#if VELMORA_STAMP_AVX2
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                                  __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-    return available;
-#else
-    return false;
-#endif
+    pass.result = result;
 }
 
-std::atomic<bool> portableOnly{false};
+// The compiler's own headers for these instructions leave vectors undefined on purpose, which its
+// flow analysis then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The same stamp two block rows at a time, sixteen points in one vector, with mask registers for
+// what lanes keep; each row's texels are read and written as eight, masked.
+STAMP_AVX512 void StampAvx512(StampPass& pass) {
+    const Grid& points = *pass.points;
+    const Grid::Block* headers = points.Blocks();
+    const uint32_t* blocks = pass.blocks;
+    const size_t blockCount = pass.blockCount, rowBytes = pass.width * 4, tilesWide = pass.tilesWide;
+    uint8_t* const pixels = pass.pixels;
+    uint8_t* const tileMark = pass.tileMark;
+    const glm::mat3 linear = pass.linear;
+    const Vector3 fromCentre = pass.translationFromCentre;
+    StampPass::Result result;
+
+    const glm::mat3& m = pass.perStep;
+    const __m512 m00 = _mm512_set1_ps(m[0][0]), m01 = _mm512_set1_ps(m[0][1]), m02 = _mm512_set1_ps(m[0][2]);
+    const __m512 m10 = _mm512_set1_ps(m[1][0]), m11 = _mm512_set1_ps(m[1][1]), m12 = _mm512_set1_ps(m[1][2]);
+    const __m512 m20 = _mm512_set1_ps(m[2][0]), m21 = _mm512_set1_ps(m[2][1]), m22 = _mm512_set1_ps(m[2][2]);
+    const __m512 radius2 = _mm512_set1_ps(pass.radius2);
+    const __m512 toUnit = _mm512_set1_ps(pass.falloff.toUnit);
+    const __m512 innerToUnit = _mm512_set1_ps(pass.falloff.inner * pass.falloff.toUnit);
+    const __m512 scale = _mm512_set1_ps(pass.weightScale);
+    const __m512i fullWeight = _mm512_set1_epi32(static_cast<int>(pass.weightScale + 0.5f));
+    const __m512 zero = _mm512_setzero_ps(), half = _mm512_set1_ps(0.5f), one = _mm512_set1_ps(1.0f);
+    const __m512 two = _mm512_set1_ps(2.0f), three = _mm512_set1_ps(3.0f);
+    const __m512 toSigned = _mm512_set1_ps(2.0f / 65535.0f), minusOne = _mm512_set1_ps(-1.0f);
+    const bool facingTest = pass.localSpray != nullptr;
+    const Vector3 spray = facingTest ? *pass.localSpray : Vector3(0.0f);
+    const __m512 s0 = _mm512_set1_ps(spray.x), s1 = _mm512_set1_ps(spray.y), s2 = _mm512_set1_ps(spray.z);
+    const __m512i low16 = _mm512_set1_epi32(0xffff);
+    // Two channels per 32-bit lane pair, as Blend.
+    const __m512i evenBytes = _mm512_set1_epi32(0x00ff00ff);
+    const __m512i full = _mm512_set1_epi32(256), rounding = _mm512_set1_epi32(0x00800080);
+    const __m512i targetRb = _mm512_set1_epi32(static_cast<int>(pass.targetRb));
+    const __m512i targetGa = _mm512_set1_epi32(static_cast<int>(pass.targetGa));
+
+    constexpr uint32_t Pairs = Grid::BlockRows / 2, PairLanes = 2 * Lanes;
+    for (size_t k = 0; k < std::min(FetchAhead, blockCount); ++k)
+        FetchBlock(points, blocks[k], facingTest);
+    for (size_t k = 0; k < blockCount; ++k) {
+        if (k + FetchAhead < blockCount) FetchBlock(points, blocks[k + FetchAhead], facingTest);
+        const uint32_t entry = blocks[k], b = entry & ~WhollyInCore;
+        const Grid::Block& block = headers[b];
+        const uint16_t* offsets = points.BlockOffsets(b);
+        const uint32_t* normals = points.BlockNormals(b);
+        uint8_t* texels = pixels + (size_t{block.row} * (rowBytes / 4) + block.column) * 4;
+        uint32_t coveredWord;
+        std::memcpy(&coveredWord, block.covered, sizeof coveredWord);
+        __mmask16 keep[Pairs];
+        __m512i w[Pairs];
+        for (uint32_t h = 0; h < Pairs; ++h) {
+            keep[h] = static_cast<__mmask16>(coveredWord >> (h * PairLanes));
+            w[h] = fullWeight;
+        }
+        if (!(entry & WhollyInCore)) {
+            const Vector3 origin = linear * block.base + fromCentre;
+            const __m512 o0 = _mm512_set1_ps(origin.x), o1 = _mm512_set1_ps(origin.y),
+                         o2 = _mm512_set1_ps(origin.z);
+            const __m256i* axes = reinterpret_cast<const __m256i*>(offsets);
+            constexpr uint32_t Axis = Grid::BlockSlots / PairLanes; // vectors from one axis to the next
+            for (uint32_t h = 0; h < Pairs; ++h) {
+                const __m512 qx = _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + h)));
+                const __m512 qy =
+                    _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + Axis + h)));
+                const __m512 qz =
+                    _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + 2 * Axis + h)));
+                const __m512 ox =
+                    _mm512_fmadd_ps(m20, qz, _mm512_fmadd_ps(m10, qy, _mm512_fmadd_ps(m00, qx, o0)));
+                const __m512 oy =
+                    _mm512_fmadd_ps(m21, qz, _mm512_fmadd_ps(m11, qy, _mm512_fmadd_ps(m01, qx, o1)));
+                const __m512 oz =
+                    _mm512_fmadd_ps(m22, qz, _mm512_fmadd_ps(m12, qy, _mm512_fmadd_ps(m02, qx, o2)));
+                const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
+                keep[h] = _mm512_mask_cmp_ps_mask(keep[h], d2, radius2, _CMP_LE_OQ);
+                // FalloffShape::AtSquared with the instruction's square root.
+                __m512 t = _mm512_fmsub_ps(_mm512_sqrt_ps(d2), toUnit, innerToUnit);
+                t = _mm512_min_ps(_mm512_max_ps(t, zero), one);
+                const __m512 falloff =
+                    _mm512_fnmadd_ps(_mm512_mul_ps(t, t), _mm512_fnmadd_ps(two, t, three), one);
+                w[h] = _mm512_cvttps_epi32(_mm512_fmadd_ps(scale, falloff, half));
+            }
+        }
+        if (facingTest) {
+            for (uint32_t h = 0; h < Pairs; ++h) {
+                const __m512i packed = _mm512_loadu_si512(normals + h * PairLanes);
+                __m512 px =
+                    _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_and_si512(packed, low16)), toSigned, minusOne);
+                __m512 py =
+                    _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(packed, 16)), toSigned, minusOne);
+                const __m512 ax = _mm512_abs_ps(px), ay = _mm512_abs_ps(py);
+                const __m512 nz = _mm512_sub_ps(_mm512_sub_ps(one, ax), ay);
+                const __m512 fx = _mm512_mul_ps(
+                    _mm512_sub_ps(one, ay),
+                    _mm512_mask_blend_ps(_mm512_cmp_ps_mask(px, zero, _CMP_GE_OQ), minusOne, one));
+                const __m512 fy = _mm512_mul_ps(
+                    _mm512_sub_ps(one, ax),
+                    _mm512_mask_blend_ps(_mm512_cmp_ps_mask(py, zero, _CMP_GE_OQ), minusOne, one));
+                const __mmask16 folded = _mm512_cmp_ps_mask(nz, zero, _CMP_LT_OQ);
+                px = _mm512_mask_blend_ps(folded, px, fx);
+                py = _mm512_mask_blend_ps(folded, py, fy);
+                const __m512 facing = _mm512_fmadd_ps(nz, s2, _mm512_fmadd_ps(py, s1, _mm512_mul_ps(px, s0)));
+                keep[h] = _mm512_mask_cmp_ps_mask(keep[h], facing, zero, _CMP_LT_OQ);
+            }
+        }
+        uint32_t slots = 0;
+        for (uint32_t h = 0; h < Pairs; ++h) {
+            // Lanes with a weight of 0 are neither read nor written.
+            const __mmask16 paints = _mm512_mask_cmpgt_epi32_mask(keep[h], w[h], _mm512_setzero_si512());
+            slots |= static_cast<uint32_t>(paints) << (h * PairLanes);
+            const __mmask8 first = static_cast<__mmask8>(paints), second = static_cast<__mmask8>(paints >> 8);
+            int* row = reinterpret_cast<int*>(texels + 2 * h * rowBytes);
+            int* next = reinterpret_cast<int*>(texels + (2 * h + 1) * rowBytes);
+            const __m512i dst =
+                _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(first, row)),
+                                   _mm256_maskz_loadu_epi32(second, next), 1);
+            const __m512i weight = w[h], kept = _mm512_sub_epi32(full, weight);
+            const __m512i rb = _mm512_and_si512(
+                _mm512_srli_epi32(
+                    _mm512_add_epi32(
+                        _mm512_add_epi32(_mm512_mullo_epi32(targetRb, weight),
+                                         _mm512_mullo_epi32(_mm512_and_si512(dst, evenBytes), kept)),
+                        rounding),
+                    8),
+                evenBytes);
+            const __m512i ga = _mm512_andnot_si512(
+                evenBytes,
+                _mm512_add_epi32(
+                    _mm512_add_epi32(
+                        _mm512_mullo_epi32(targetGa, weight),
+                        _mm512_mullo_epi32(_mm512_and_si512(_mm512_srli_epi32(dst, 8), evenBytes), kept)),
+                    rounding));
+            const __m512i out = _mm512_or_si512(rb, ga);
+            _mm256_mask_storeu_epi32(row, first, _mm512_castsi512_si256(out));
+            _mm256_mask_storeu_epi32(next, second, _mm512_extracti64x4_epi64(out, 1));
+        }
+        if (slots) result.Add(block, slots, tileMark, tilesWide);
+    }
+    pass.result = result;
+}
+
+#pragma GCC diagnostic pop
+
+#endif
 
 void RunStamp(StampPass& pass) {
+    switch (SphereBrush::ActiveKernel()) {
 #if VELMORA_STAMP_AVX2
-    if (!portableOnly.load(std::memory_order_relaxed) && WideKernelAvailable()) return StampAvx2(pass);
+    case SphereBrush::Kernel::Avx512:
+        return StampAvx512(pass);
+    case SphereBrush::Kernel::Avx2:
+        return StampAvx2(pass);
 #endif
-    StampPortable(pass);
+    default:
+        return StampPortable(pass);
+    }
 }
 
 } // namespace
 
-void SphereBrush::UseKernel(Kernel kernel) {
-    portableOnly.store(kernel == Kernel::Portable, std::memory_order_relaxed);
+void SphereBrush::UseKernel(Kernel widest) {
+    widestAllowed.store(widest, std::memory_order_relaxed);
 }
 
 SphereBrush::Kernel SphereBrush::ActiveKernel() {
-    return !portableOnly.load(std::memory_order_relaxed) && WideKernelAvailable() ? Kernel::Widest
-                                                                                  : Kernel::Portable;
+    const Kernel allowed = widestAllowed.load(std::memory_order_relaxed);
+    if (allowed == Kernel::Avx512 && Avx512Available()) return Kernel::Avx512;
+    if (allowed != Kernel::Portable && Avx2Available()) return Kernel::Avx2;
+    return Kernel::Portable;
 }
 
 float SphereBrush::Falloff(float distance) const {
@@ -519,17 +840,19 @@ SphereBrush::Footprint SphereBrush::Reach(const MeshBake& bake, const Matrix4& o
     const bool facingTest = sprayDirection != Vector3(0.0f);
     footprint.cells = reach.spanned;
     footprint.tested = reach.tested;
-    footprint.blocks = reach.blocks->size();
+    footprint.blocks = reach.count;
     size_t measured = 0;
-    for (uint32_t entry : *reach.blocks) {
+    for (size_t k = 0; k < reach.count; ++k) {
+        const uint32_t entry = reach.blocks[k];
         const Grid::Block& block = points.Blocks()[entry & ~WhollyInCore];
         for (uint8_t covered : block.covered)
             footprint.records += static_cast<size_t>(__builtin_popcount(covered));
         if (!(entry & WhollyInCore)) ++measured;
     }
-    footprint.bytes = reach.spanned * Grid::BytesPerCell + reach.tested * Grid::BytesPerBlockBall +
-                      footprint.blocks * (Grid::BytesPerBlockHeader + (facingTest ? Grid::BytesPerBlockNormals : 0)) +
-                      measured * Grid::BytesPerBlockPoints;
+    footprint.bytes =
+        reach.spanned * Grid::BytesPerCell + reach.tested * Grid::BytesPerBlockBall +
+        footprint.blocks * (Grid::BytesPerBlockHeader + (facingTest ? Grid::BytesPerBlockNormals : 0)) +
+        measured * Grid::BytesPerBlockPoints;
     return footprint;
 }
 
@@ -576,8 +899,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const Vector3 localSpray = inverse * sprayDirection;
 
     StampPass pass{&points,
-                   reach.blocks->data(),
-                   reach.blocks->size(),
+                   reach.blocks,
+                   reach.count,
                    linear,
                    linear * points.Step(),
                    translation - center,
@@ -590,14 +913,18 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                    pixels,
                    width,
                    tileMark,
-                   tilesWide};
+                   tilesWide,
+                   {}};
     RunStamp(pass);
-    if (pass.painted == 0) return 0;
+    const StampPass::Result& result = pass.result;
+    if (result.painted == 0) return 0;
     // The tiles it paints, for readers that follow changes tile by tile (change counters).
     static thread_local std::vector<uint32_t> tiles;
     tiles.clear();
-    for (int ty = pass.minY >> PaintTexture::TileShift; ty <= pass.maxY >> PaintTexture::TileShift; ++ty) {
-        for (int tx = pass.minX >> PaintTexture::TileShift; tx <= pass.maxX >> PaintTexture::TileShift; ++tx) {
+    for (int ty = result.minY >> PaintTexture::TileShift; ty <= result.maxY >> PaintTexture::TileShift;
+         ++ty) {
+        for (int tx = result.minX >> PaintTexture::TileShift; tx <= result.maxX >> PaintTexture::TileShift;
+             ++tx) {
             const size_t tile = static_cast<size_t>(ty) * tilesWide + tx;
             if (tileMark[tile]) {
                 tiles.push_back(static_cast<uint32_t>(tile));
@@ -605,8 +932,9 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
             }
         }
     }
-    texture.MarkDirty({pass.minX, pass.minY, pass.maxX - pass.minX + 1, pass.maxY - pass.minY + 1}, tiles);
-    return pass.painted;
+    texture.MarkDirty(
+        {result.minX, result.minY, result.maxX - result.minX + 1, result.maxY - result.minY + 1}, tiles);
+    return result.painted;
 }
 
 } // namespace Engine

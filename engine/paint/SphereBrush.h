@@ -52,12 +52,13 @@ struct SphereBrush {
     };
     Footprint Reach(const MeshBake& bake, const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 
-    /// Which inner loops stamps run: the widest the processor has (AVX2 on x86 processors with it),
-    /// or the portable ones every build has. They paint the same texels; a weight may differ by a
-    /// 1/256 step where it lies within rounding of one. For tests and benchmarks that compare them.
-    enum class Kernel { Widest, Portable };
-    static void UseKernel(Kernel kernel);
-    /// The kernel stamps run now (Portable where there is no wider one).
+    /// Which inner loops stamps run: AVX-512 or AVX2 on x86 processors with them, or the portable
+    /// ones every build has. They paint the same texels; a weight may differ by a 1/256 step where
+    /// it lies within rounding of one. Stamps run the widest the processor has, up to the one given
+    /// to UseKernel (at first the widest of all); for tests and benchmarks that compare them.
+    enum class Kernel { Avx512, Avx2, Portable };
+    static void UseKernel(Kernel widest);
+    /// The kernel stamps run now.
     static Kernel ActiveKernel();
 };
 

@@ -48,7 +48,7 @@ public:
         const float* z;
         const float* radius;
     };
-    static constexpr size_t Padding = 8;
+    static constexpr size_t Padding = 16;
 
     /// What reading a block costs in bytes: its ball, its header, its points, its normals; and one
     /// entry of the cell table.
@@ -87,7 +87,9 @@ public:
     const uint16_t* BlockOffsets(uint32_t block) const {
         return _offsets.data() + size_t{block} * 3 * BlockSlots;
     }
-    const uint32_t* BlockNormals(uint32_t block) const { return _normals.data() + size_t{block} * BlockSlots; }
+    const uint32_t* BlockNormals(uint32_t block) const {
+        return _normals.data() + size_t{block} * BlockSlots;
+    }
     /// A packed normal decoded but not normalised: its direction (and so the sign of any dot
     /// product with it) is the normal's, for a facing test per texel without a square root.
     static Vector3 UnnormalisedNormal(uint32_t packed) {
@@ -129,12 +131,12 @@ private:
     int _dims[3] = {0, 0, 0};
     size_t _size = 0;
     uint32_t _width = 1u << 16;
-    std::vector<uint32_t> _cellStart;    // cell c holds blocks [_cellStart[c], _cellStart[c + 1])
-    std::vector<Block> _blocks;          // cell by cell
+    std::vector<uint32_t> _cellStart; // cell c holds blocks [_cellStart[c], _cellStart[c + 1])
+    std::vector<Block> _blocks;       // cell by cell
     std::vector<float> _ballX, _ballY, _ballZ, _ballRadius; // one per block, and Padding
-    std::vector<uint32_t> _blockRecords; // block b's first record, and Size() at the end
-    std::vector<uint16_t> _offsets;      // 3 BlockSlots per block
-    std::vector<uint32_t> _normals;      // BlockSlots per block
+    std::vector<uint32_t> _blockRecords;                    // block b's first record, and Size() at the end
+    std::vector<uint16_t> _offsets;                         // 3 BlockSlots per block
+    std::vector<uint32_t> _normals;                         // BlockSlots per block
 };
 
 template <class Visit>
@@ -170,7 +172,8 @@ void SurfacePointGrid::ForEachInBlock(uint32_t block, Visit&& visit) const {
     size_t record = _blockRecords[block];
     for (uint32_t slot = 0; slot < BlockSlots; ++slot) {
         if (!(b.covered[slot / BlockColumns] >> (slot % BlockColumns) & 1u)) continue;
-        const Vector3 offset(static_cast<float>(offsets[slot]), static_cast<float>(offsets[BlockSlots + slot]),
+        const Vector3 offset(static_cast<float>(offsets[slot]),
+                             static_cast<float>(offsets[BlockSlots + slot]),
                              static_cast<float>(offsets[2 * BlockSlots + slot]));
         visit(record++, b.base + offset * _step);
     }

@@ -82,12 +82,24 @@ Mesh NarrowStrip() {
                 {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
 }
 
-// Runs every stamp of a test with each kernel in turn, back to the widest after.
+// Runs every stamp of a test with each kernel this processor has in turn, back to the widest after.
 class EachKernel {
 public:
-    ~EachKernel() { SphereBrush::UseKernel(SphereBrush::Kernel::Widest); }
+    ~EachKernel() { SphereBrush::UseKernel(SphereBrush::Kernel::Avx512); }
     static std::vector<SphereBrush::Kernel> All() {
-        return {SphereBrush::Kernel::Widest, SphereBrush::Kernel::Portable};
+        std::vector<SphereBrush::Kernel> kernels;
+        for (SphereBrush::Kernel kernel :
+             {SphereBrush::Kernel::Avx512, SphereBrush::Kernel::Avx2, SphereBrush::Kernel::Portable}) {
+            SphereBrush::UseKernel(kernel);
+            if (SphereBrush::ActiveKernel() == kernel) kernels.push_back(kernel);
+        }
+        SphereBrush::UseKernel(SphereBrush::Kernel::Avx512);
+        return kernels;
+    }
+    static const char* Name(SphereBrush::Kernel kernel) {
+        return kernel == SphereBrush::Kernel::Avx512 ? "AVX-512 kernel"
+               : kernel == SphereBrush::Kernel::Avx2 ? "AVX2 kernel"
+                                                     : "portable kernel";
     }
 };
 
@@ -433,7 +445,7 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
     EachKernel restore;
     for (SphereBrush::Kernel kernel : EachKernel::All()) {
         SphereBrush::UseKernel(kernel);
-        SCOPED_TRACE(kernel == SphereBrush::Kernel::Widest ? "widest kernel" : "portable kernel");
+        SCOPED_TRACE(EachKernel::Name(kernel));
         std::mt19937 random(19);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
         for (const Surface& surface : surfaces) {
@@ -556,86 +568,91 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
     }
 }
 
-// The kernels agree: the same texels painted, the same dirty rectangle and tiles, channels at most
-// a step apart (a weight within rounding of a step may round either way).
+// The wide kernels agree with the portable one: the same texels painted, the same dirty rectangle
+// and tiles, channels at most a step apart (a weight within rounding of a step may round either way).
 TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
     EachKernel restore;
-    SphereBrush::UseKernel(SphereBrush::Kernel::Widest);
-    if (SphereBrush::ActiveKernel() != SphereBrush::Kernel::Widest) {
+    std::vector<SphereBrush::Kernel> wideKernels = EachKernel::All();
+    wideKernels.pop_back(); // the portable one
+    if (wideKernels.empty()) {
         GTEST_SKIP() << "this processor has only the portable kernel";
     }
-    struct Surface {
-        const char* name;
-        Mesh mesh;
-        int width, height;
-    };
-    const Surface surfaces[] = {
-        {"sphere 256 x 256", MeshShapes::Sphere(0.5f, 24, 12), 256, 256},
-        {"leg 128 x 128", MeshShapes::Cylinder(0.035f, 0.4f, 16), 128, 128},
-        {"narrow strip 331 x 17", NarrowStrip(), 331, 17},
-    };
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
-    for (const Surface& surface : surfaces) {
-        SCOPED_TRACE(surface.name);
-        MeshBake bake(surface.mesh, surface.width, surface.height);
-        const SurfacePointGrid& points = bake.Points();
-        size_t differing = 0, painted = 0;
-        for (int stamp = 0; stamp < 30; ++stamp) {
-            SCOPED_TRACE(stamp);
-            const Matrix4 objectToWorld =
-                Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
-                    Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
-                    {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
-            const Vector3 onSurface = points.Point(static_cast<size_t>(unit(random) * (points.Size() - 1)));
-            SphereBrush brush;
-            brush.center = Vector3(objectToWorld * Vector4(onSurface, 1.0f));
-            brush.radius = 0.02f + 0.3f * unit(random);
-            brush.color = Color(unit(random), unit(random), unit(random), unit(random));
-            brush.opacity = stamp % 4 == 0 ? 1.0f : unit(random);
-            brush.hardness = stamp % 5 == 0 ? 1.0f : unit(random);
-            if (stamp % 2 == 0)
-                brush.sprayDirection =
-                    glm::normalize(Vector3(signedUnit(random), signedUnit(random), signedUnit(random)));
+    for (SphereBrush::Kernel wideKernel : wideKernels) {
+        SCOPED_TRACE(EachKernel::Name(wideKernel));
+        struct Surface {
+            const char* name;
+            Mesh mesh;
+            int width, height;
+        };
+        const Surface surfaces[] = {
+            {"sphere 256 x 256", MeshShapes::Sphere(0.5f, 24, 12), 256, 256},
+            {"leg 128 x 128", MeshShapes::Cylinder(0.035f, 0.4f, 16), 128, 128},
+            {"narrow strip 331 x 17", NarrowStrip(), 331, 17},
+        };
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
+        for (const Surface& surface : surfaces) {
+            SCOPED_TRACE(surface.name);
+            MeshBake bake(surface.mesh, surface.width, surface.height);
+            const SurfacePointGrid& points = bake.Points();
+            size_t differing = 0, painted = 0;
+            for (int stamp = 0; stamp < 30; ++stamp) {
+                SCOPED_TRACE(stamp);
+                const Matrix4 objectToWorld =
+                    Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
+                        Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
+                        {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
+                const Vector3 onSurface =
+                    points.Point(static_cast<size_t>(unit(random) * (points.Size() - 1)));
+                SphereBrush brush;
+                brush.center = Vector3(objectToWorld * Vector4(onSurface, 1.0f));
+                brush.radius = 0.02f + 0.3f * unit(random);
+                brush.color = Color(unit(random), unit(random), unit(random), unit(random));
+                brush.opacity = stamp % 4 == 0 ? 1.0f : unit(random);
+                brush.hardness = stamp % 5 == 0 ? 1.0f : unit(random);
+                if (stamp % 2 == 0)
+                    brush.sprayDirection =
+                        glm::normalize(Vector3(signedUnit(random), signedUnit(random), signedUnit(random)));
 
-            PaintTexture wide(surface.width, surface.height), portable(surface.width, surface.height);
-            for (size_t t = 0; t < wide.ByteSize(); ++t)
-                wide.MutableData()[t] = portable.MutableData()[t] = static_cast<uint8_t>(random() & 0xff);
-            const std::vector<uint8_t> before(wide.Data(), wide.Data() + wide.ByteSize());
-            wide.ClearDirty();
-            portable.ClearDirty();
-            const uint64_t wideRevision = wide.Revision(), portableRevision = portable.Revision();
-            SphereBrush::UseKernel(SphereBrush::Kernel::Widest);
-            const size_t widePainted = brush.Paint(wide, bake, objectToWorld);
-            SphereBrush::UseKernel(SphereBrush::Kernel::Portable);
-            const size_t portablePainted = brush.Paint(portable, bake, objectToWorld);
-            painted += portablePainted;
+                PaintTexture wide(surface.width, surface.height), portable(surface.width, surface.height);
+                for (size_t t = 0; t < wide.ByteSize(); ++t)
+                    wide.MutableData()[t] = portable.MutableData()[t] = static_cast<uint8_t>(random() & 0xff);
+                const std::vector<uint8_t> before(wide.Data(), wide.Data() + wide.ByteSize());
+                wide.ClearDirty();
+                portable.ClearDirty();
+                const uint64_t wideRevision = wide.Revision(), portableRevision = portable.Revision();
+                SphereBrush::UseKernel(wideKernel);
+                const size_t widePainted = brush.Paint(wide, bake, objectToWorld);
+                SphereBrush::UseKernel(SphereBrush::Kernel::Portable);
+                const size_t portablePainted = brush.Paint(portable, bake, objectToWorld);
+                painted += portablePainted;
 
-            size_t changedBoth = 0, changedOne = 0;
-            for (size_t texel = 0; texel < wide.TexelCount(); ++texel) {
-                const uint8_t *a = wide.Data() + texel * 4, *b = portable.Data() + texel * 4,
-                              *was = before.data() + texel * 4;
-                for (int c = 0; c < 4; ++c) {
-                    EXPECT_LE(std::abs(a[c] - b[c]), 1) << "texel " << texel << " channel " << c;
+                size_t changedBoth = 0, changedOne = 0;
+                for (size_t texel = 0; texel < wide.TexelCount(); ++texel) {
+                    const uint8_t *a = wide.Data() + texel * 4, *b = portable.Data() + texel * 4,
+                                  *was = before.data() + texel * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        EXPECT_LE(std::abs(a[c] - b[c]), 1) << "texel " << texel << " channel " << c;
+                    }
+                    const bool aChanged = std::memcmp(a, was, 4) != 0, bChanged = std::memcmp(b, was, 4) != 0;
+                    changedBoth += aChanged && bChanged ? 1 : 0;
+                    changedOne += aChanged != bChanged ? 1 : 0;
                 }
-                const bool aChanged = std::memcmp(a, was, 4) != 0, bChanged = std::memcmp(b, was, 4) != 0;
-                changedBoth += aChanged && bChanged ? 1 : 0;
-                changedOne += aChanged != bChanged ? 1 : 0;
+                EXPECT_LE(changedOne, 2u);
+                differing += changedOne;
+                if (widePainted == portablePainted) {
+                    EXPECT_EQ(wide.DirtyRect(), portable.DirtyRect());
+                    std::vector<uint32_t> wideTiles, portableTiles;
+                    wide.ChangedTilesSince(wideRevision, wideTiles);
+                    portable.ChangedTilesSince(portableRevision, portableTiles);
+                    EXPECT_EQ(wideTiles, portableTiles);
+                } else {
+                    EXPECT_LE(std::max(widePainted, portablePainted) - std::min(widePainted, portablePainted),
+                              2u);
+                }
             }
-            EXPECT_LE(changedOne, 2u);
-            differing += changedOne;
-            if (widePainted == portablePainted) {
-                EXPECT_EQ(wide.DirtyRect(), portable.DirtyRect());
-                std::vector<uint32_t> wideTiles, portableTiles;
-                wide.ChangedTilesSince(wideRevision, wideTiles);
-                portable.ChangedTilesSince(portableRevision, portableTiles);
-                EXPECT_EQ(wideTiles, portableTiles);
-            } else {
-                EXPECT_LE(std::max(widePainted, portablePainted) - std::min(widePainted, portablePainted),
-                          2u);
-            }
+            EXPECT_GT(painted, 1000u);
+            EXPECT_LE(differing, painted / 1000 + 2);
         }
-        EXPECT_GT(painted, 1000u);
-        EXPECT_LE(differing, painted / 1000 + 2);
     }
 }

@@ -129,8 +129,8 @@ TEST(PaintPointGrid, BlocksCoverEachTexelOnceWithinTheirRectangle) {
         for (uint32_t texel = c.width * c.height; texel-- > 0;) {
             if (c.holes && texel % 5 == 3) continue;
             const uint32_t column = texel % c.width, row = texel / c.width;
-            const Vector3 point(static_cast<float>(column) * c.columnStep, c.apart && column % 2 ? 50.0f : 0.0f,
-                                static_cast<float>(row) * c.rowStep);
+            const Vector3 point(static_cast<float>(column) * c.columnStep,
+                                c.apart && column % 2 ? 50.0f : 0.0f, static_cast<float>(row) * c.rowStep);
             samples.push_back({texel, point, {0, 1, 0}});
             pointOf[texel] = point;
         }

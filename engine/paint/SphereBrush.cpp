@@ -298,7 +298,7 @@ BlocksInReach FindBlocks(const Grid& points, const glm::mat3& linear, const glm:
     size_t count = 0;
     const BallTest test{balls, {l00, l01, l02, l10, l11, l12, l20, l21, l22}, fromCentre, stretch, radius,
                         inner};
-    const SphereBrush::Kernel kernel = SphereBrush::ActiveKernel();
+    [[maybe_unused]] const SphereBrush::Kernel kernel = SphereBrush::ActiveKernel();
     for (const auto& [first, end] : ranges) {
 #if VELMORA_STAMP_AVX2
         if (kernel == SphereBrush::Kernel::Avx512) {

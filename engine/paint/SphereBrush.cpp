@@ -55,8 +55,8 @@ struct FalloffShape {
 };
 
 // Stamps run portable loops the compiler vectorises for whatever the build targets (SSE2 on x86,
-// WebAssembly in the browser), or on x86 processors with AVX2 and FMA the same steps written for
-// those, chosen at run time.
+// WebAssembly in the browser), or on x86 processors with AVX2 and FMA, or AVX-512, the same steps
+// written for those, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VELMORA_STAMP_AVX2 1
 #else

@@ -3,6 +3,7 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <string>
 
@@ -48,13 +49,6 @@ Vector3 DecodeNormal(uint32_t packed) {
     return glm::normalize(n);
 }
 
-// The samples of one block of texels while the grid is built: a sample per slot, or none.
-struct PendingBlock {
-    uint16_t column, row;
-    std::array<int32_t, SurfacePointGrid::BlockSlots> sample;
-    MeshBounds bounds;
-};
-
 float LargestExtent(const MeshBounds& bounds) {
     const Vector3 size = bounds.Size();
     return std::max({size.x, size.y, size.z});
@@ -64,59 +58,96 @@ float LargestExtent(const MeshBounds& bounds) {
 
 SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, uint32_t width)
     : _width(std::clamp<uint32_t>(width, 1, 1u << 16)) {
-    // Group the samples by block of texels, in the texture's block order.
+    // Group the samples by block of texels, in the texture's block order: every block gets a table
+    // of BlockSlots sample indices (-1 for none), filled in sample order so that the last of
+    // repeated texels wins.
     const uint32_t blocksWide = (_width + BlockColumns - 1) / BlockColumns;
-    std::vector<uint32_t> keyOf(samples.size());
-    std::vector<uint32_t> kept;
-    kept.reserve(samples.size());
+    const size_t count = samples.size();
+    uint32_t largestTexel = 0;
+    for (const SurfaceSample& s : samples)
+        largestTexel = std::max(largestTexel, s.texel);
+    const uint32_t lastRow = std::min<uint32_t>(largestTexel / _width, 0xffffu);
+    const size_t keySpan = size_t{lastRow / BlockRows + 1} * blocksWide;
+
+    std::vector<int32_t> table;       // BlockSlots per block
+    std::vector<uint32_t> pendingKey; // the blocks that hold samples, in key order
+    std::vector<uint32_t> pendingRow; // and its row of the table
     size_t outside = 0;
-    uint32_t largestKey = 0;
-    for (uint32_t i = 0; i < samples.size(); ++i) {
-        const uint32_t column = samples[i].texel % _width, row = samples[i].texel / _width;
-        if (row > 0xffffu) {
-            ++outside;
-            continue;
+    if (keySpan <= 2 * count + 4096) {
+        // Dense: a table row for every block of the covered rows, most of them used.
+        table.assign(keySpan * BlockSlots, -1);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t texel = samples[i].texel, row = texel / _width, column = texel - row * _width;
+            if (row > 0xffffu) {
+                ++outside;
+                continue;
+            }
+            const size_t key = size_t{row / BlockRows} * blocksWide + column / BlockColumns;
+            table[key * BlockSlots + (row % BlockRows) * BlockColumns + column % BlockColumns] =
+                static_cast<int32_t>(i);
         }
-        keyOf[i] = row / BlockRows * blocksWide + column / BlockColumns;
-        largestKey = std::max(largestKey, keyOf[i]);
-        kept.push_back(i);
+        pendingKey.reserve(keySpan);
+        for (uint32_t key = 0; key < keySpan; ++key) {
+            const int32_t* slots = table.data() + size_t{key} * BlockSlots;
+            if (std::any_of(slots, slots + BlockSlots, [](int32_t s) { return s >= 0; })) {
+                pendingKey.push_back(key);
+                pendingRow.push_back(key);
+            }
+        }
+    } else {
+        // Sparse: rank the blocks that are used, and give only those a table row.
+        std::vector<uint32_t> keyOf(count);
+        std::vector<uint32_t> keys;
+        keys.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t texel = samples[i].texel, row = texel / _width, column = texel - row * _width;
+            if (row > 0xffffu) {
+                ++outside;
+                keyOf[i] = ~0u;
+                continue;
+            }
+            keyOf[i] = row / BlockRows * blocksWide + column / BlockColumns;
+            keys.push_back(keyOf[i]);
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        table.assign(keys.size() * BlockSlots, -1);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (keyOf[i] == ~0u) continue;
+            const uint32_t texel = samples[i].texel, row = texel / _width, column = texel - row * _width;
+            const size_t rank =
+                static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), keyOf[i]) - keys.begin());
+            table[rank * BlockSlots + (row % BlockRows) * BlockColumns + column % BlockColumns] =
+                static_cast<int32_t>(i);
+        }
+        pendingKey = std::move(keys);
+        pendingRow.resize(pendingKey.size());
+        std::iota(pendingRow.begin(), pendingRow.end(), 0u);
     }
     if (outside > 0)
         Log::Error("SurfacePointGrid: " + std::to_string(outside) + " samples lie beyond row 65535 of a " +
                    std::to_string(_width) + "-texel-wide texture; left out");
-    if (kept.empty()) return;
+    if (pendingKey.empty()) return;
 
-    std::vector<uint32_t> order(kept.size());
-    if (size_t{largestKey} < 8 * kept.size() + 65536) {
-        // A counting sort by block, stable, so that the last of repeated texels wins below.
-        std::vector<uint32_t> start(size_t{largestKey} + 2, 0);
-        for (uint32_t i : kept)
-            ++start[keyOf[i] + 1];
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        for (uint32_t i : kept)
-            order[start[keyOf[i]]++] = i;
-    } else {
-        order = kept;
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keyOf[a] < keyOf[b]; });
-    }
-
-    std::vector<PendingBlock> pending;
-    for (size_t k = 0; k < order.size();) {
-        const uint32_t key = keyOf[order[k]];
-        PendingBlock block;
-        block.column = static_cast<uint16_t>(key % blocksWide * BlockColumns);
-        block.row = static_cast<uint16_t>(key / blocksWide * BlockRows);
-        block.sample.fill(-1);
-        for (; k < order.size() && keyOf[order[k]] == key; ++k) {
-            const SurfaceSample& s = samples[order[k]];
-            const uint32_t column = s.texel % _width, row = s.texel / _width;
-            block.sample[(row - block.row) * BlockColumns + (column - block.column)] = static_cast<int32_t>(order[k]);
+    // A block's covered slots and their bounds, taken in slot order.
+    const size_t pendingCount = pendingKey.size();
+    std::vector<uint32_t> pendingMask(pendingCount);
+    std::vector<MeshBounds> pendingBounds(pendingCount);
+    std::vector<float> widths(pendingCount);
+    for (size_t b = 0; b < pendingCount; ++b) {
+        const int32_t* slots = table.data() + size_t{pendingRow[b]} * BlockSlots;
+        uint32_t mask = 0;
+        MeshBounds bounds;
+        for (uint32_t slot = 0; slot < BlockSlots; ++slot) {
+            if (slots[slot] < 0) continue;
+            mask |= 1u << slot;
+            bounds.Encapsulate(samples[static_cast<size_t>(slots[slot])].point);
         }
-        for (int32_t s : block.sample)
-            if (s >= 0) block.bounds.Encapsulate(samples[static_cast<size_t>(s)].point);
-        _bounds.Encapsulate(block.bounds.min);
-        _bounds.Encapsulate(block.bounds.max);
-        pending.push_back(block);
+        pendingMask[b] = mask;
+        pendingBounds[b] = bounds;
+        widths[b] = LargestExtent(bounds);
+        _bounds.Encapsulate(bounds.min);
+        _bounds.Encapsulate(bounds.max);
     }
 
     // Cells about twice as wide as the median block, coarser while there would be more than the
@@ -124,11 +155,9 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
     _origin = _bounds.min;
     const Vector3 extent = _bounds.Size();
     const float largest = std::max({extent.x, extent.y, extent.z});
-    std::vector<float> widths(pending.size());
-    for (size_t b = 0; b < pending.size(); ++b)
-        widths[b] = LargestExtent(pending[b].bounds);
-    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
-    const size_t budget = std::max<size_t>(1, pending.size() * CellsPerBlockBudget);
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2),
+                     widths.end());
+    const size_t budget = std::max<size_t>(1, pendingCount * CellsPerBlockBudget);
     auto cellsFor = [&](float size) {
         size_t total = 1;
         for (int axis = 0; axis < 3; ++axis) {
@@ -156,85 +185,93 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
         return static_cast<uint32_t>((static_cast<size_t>(c[2]) * _dims[1] + c[1]) * _dims[0] + c[0]);
     };
 
-    // Blocks wider than a cell are split by the cell of each point.
-    std::vector<PendingBlock> blocks;
-    blocks.reserve(pending.size());
-    for (const PendingBlock& block : pending) {
-        const Vector3 size = block.bounds.Size();
+    // Blocks wider than a cell are split by the cell of each point; a part keeps its points' slots.
+    struct Part {
+        uint32_t pending;
+        uint32_t mask;
+        uint32_t cell;
+    };
+    std::vector<Part> parts;
+    std::vector<MeshBounds> partBounds;
+    parts.reserve(pendingCount + pendingCount / 8);
+    partBounds.reserve(pendingCount + pendingCount / 8);
+    for (uint32_t b = 0; b < pendingCount; ++b) {
+        const MeshBounds& bounds = pendingBounds[b];
+        const Vector3 size = bounds.Size();
         if (size.x <= _cellSize && size.y <= _cellSize && size.z <= _cellSize) {
-            blocks.push_back(block);
+            parts.push_back({b, pendingMask[b], cellOf(bounds.Center())});
+            partBounds.push_back(bounds);
             continue;
         }
-        std::vector<std::pair<uint32_t, uint32_t>> bySlotCell; // cell, slot
+        const int32_t* slots = table.data() + size_t{pendingRow[b]} * BlockSlots;
+        std::array<uint64_t, BlockSlots> bySlotCell; // cell, slot
+        uint32_t used = 0;
         for (uint32_t slot = 0; slot < BlockSlots; ++slot)
-            if (block.sample[slot] >= 0)
-                bySlotCell.push_back({cellOf(samples[static_cast<size_t>(block.sample[slot])].point), slot});
-        std::sort(bySlotCell.begin(), bySlotCell.end());
-        for (size_t k = 0; k < bySlotCell.size();) {
-            PendingBlock part{block.column, block.row, {}, {}};
-            part.sample.fill(-1);
-            for (const uint32_t cell = bySlotCell[k].first; k < bySlotCell.size() && bySlotCell[k].first == cell; ++k) {
-                const int32_t s = block.sample[bySlotCell[k].second];
-                part.sample[bySlotCell[k].second] = s;
-                part.bounds.Encapsulate(samples[static_cast<size_t>(s)].point);
+            if (slots[slot] >= 0)
+                bySlotCell[used++] =
+                    uint64_t{cellOf(samples[static_cast<size_t>(slots[slot])].point)} << 32 | slot;
+        std::sort(bySlotCell.begin(), bySlotCell.begin() + used);
+        for (uint32_t k = 0; k < used;) {
+            const uint32_t cell = static_cast<uint32_t>(bySlotCell[k] >> 32);
+            uint32_t mask = 0;
+            MeshBounds part;
+            for (; k < used && static_cast<uint32_t>(bySlotCell[k] >> 32) == cell; ++k) {
+                const uint32_t slot = static_cast<uint32_t>(bySlotCell[k]);
+                mask |= 1u << slot;
+                part.Encapsulate(samples[static_cast<size_t>(slots[slot])].point);
             }
-            blocks.push_back(part);
+            parts.push_back({b, mask, cellOf(part.Center())});
+            partBounds.push_back(part);
         }
     }
 
     // File the blocks cell by cell (a stable counting sort keeps the texture's order within a cell).
     const size_t cellCount = static_cast<size_t>(_dims[0]) * _dims[1] * _dims[2];
-    std::vector<uint32_t> cellOfBlock(blocks.size());
+    const size_t blockCount = parts.size();
     _cellStart.assign(cellCount + 1, 0);
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        cellOfBlock[b] = cellOf(blocks[b].bounds.Center());
-        ++_cellStart[cellOfBlock[b] + 1];
-    }
+    for (const Part& part : parts)
+        ++_cellStart[part.cell + 1];
     std::partial_sum(_cellStart.begin(), _cellStart.end(), _cellStart.begin());
-    std::vector<uint32_t> slotOfBlock(blocks.size());
-    {
-        std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
-        for (size_t b = 0; b < blocks.size(); ++b)
-            slotOfBlock[b] = next[cellOfBlock[b]]++;
-    }
 
-    _blocks.resize(blocks.size());
+    _blocks.resize(blockCount);
     for (std::vector<float>* axis : {&_ballX, &_ballY, &_ballZ, &_ballRadius})
-        axis->assign(blocks.size() + Padding, 0.0f);
-    _blockRecords.assign(blocks.size() + 1, 0);
-    _offsets.assign(blocks.size() * 3 * BlockSlots, 0);
-    _normals.assign(blocks.size() * BlockSlots, 0);
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        const PendingBlock& from = blocks[b];
-        const uint32_t at = slotOfBlock[b];
+        axis->assign(blockCount + Padding, 0.0f);
+    _blockRecords.assign(blockCount + 1, 0);
+    _offsets.assign(blockCount * 3 * BlockSlots, 0);
+    _normals.assign(blockCount * BlockSlots, 0);
+    const float toSteps = 1.0f / _step;
+    std::vector<uint32_t> next(_cellStart.begin(), _cellStart.end() - 1);
+    for (size_t b = 0; b < blockCount; ++b) {
+        const Part& from = parts[b];
+        const MeshBounds& bounds = partBounds[b];
+        const uint32_t at = next[from.cell]++;
+        const uint32_t key = pendingKey[from.pending];
+        const int32_t* slots = table.data() + size_t{pendingRow[from.pending]} * BlockSlots;
         Block& block = _blocks[at];
-        block.base = from.bounds.min;
-        block.column = from.column;
-        block.row = from.row;
-        std::fill(std::begin(block.covered), std::end(block.covered), uint8_t{0});
-        const float toSteps = 1.0f / _step;
+        block.base = bounds.min;
+        block.column = static_cast<uint16_t>(key % blocksWide * BlockColumns);
+        block.row = static_cast<uint16_t>(key / blocksWide * BlockRows);
+        for (uint32_t r = 0; r < BlockRows; ++r)
+            block.covered[r] = static_cast<uint8_t>(from.mask >> (r * BlockColumns));
         uint16_t* offsets = _offsets.data() + size_t{at} * 3 * BlockSlots;
         uint32_t* normals = _normals.data() + size_t{at} * BlockSlots;
-        uint32_t count = 0;
-        for (uint32_t slot = 0; slot < BlockSlots; ++slot) {
-            if (from.sample[slot] < 0) continue;
-            const SurfaceSample& s = samples[static_cast<size_t>(from.sample[slot])];
+        for (uint32_t mask = from.mask; mask != 0; mask &= mask - 1) {
+            const uint32_t slot = static_cast<uint32_t>(std::countr_zero(mask));
+            const SurfaceSample& s = samples[static_cast<size_t>(slots[slot])];
             const Vector3 q = (s.point - block.base) * toSteps;
             for (uint32_t axis = 0; axis < 3; ++axis)
                 offsets[axis * BlockSlots + slot] =
                     static_cast<uint16_t>(std::clamp(q[static_cast<int>(axis)], 0.0f, 65535.0f) + 0.5f);
             normals[slot] = EncodeNormal(s.normal);
-            block.covered[slot / BlockColumns] |= static_cast<uint8_t>(1u << (slot % BlockColumns));
-            ++count;
         }
         // Decoded points round to within half a step of the bounds.
-        const Vector3 half = from.bounds.Extents() + Vector3(0.5f * _step);
-        const Vector3 centre = from.bounds.Center();
+        const Vector3 half = bounds.Extents() + Vector3(0.5f * _step);
+        const Vector3 centre = bounds.Center();
         _ballX[at] = centre.x;
         _ballY[at] = centre.y;
         _ballZ[at] = centre.z;
         _ballRadius[at] = glm::length(half) * (1.0f + 1e-5f);
-        _blockRecords[at + 1] = count;
+        _blockRecords[at + 1] = static_cast<uint32_t>(std::popcount(from.mask));
     }
     std::partial_sum(_blockRecords.begin(), _blockRecords.end(), _blockRecords.begin());
     _size = _blockRecords.back();
@@ -275,7 +312,8 @@ Vector3 SurfacePointGrid::Point(size_t record) const {
 
 size_t SurfacePointGrid::ByteSize() const {
     return (_cellStart.size() + _blockRecords.size()) * sizeof(uint32_t) +
-           _blocks.size() * (BytesPerBlockBall + BytesPerBlockHeader + BytesPerBlockPoints + BytesPerBlockNormals);
+           _blocks.size() *
+               (BytesPerBlockBall + BytesPerBlockHeader + BytesPerBlockPoints + BytesPerBlockNormals);
 }
 
 } // namespace Engine

@@ -109,10 +109,10 @@ public:
     explicit SampleMaker(const Mesh& mesh)
         : _mesh(mesh), _hasNormals(mesh.Normals().size() == mesh.VertexCount()) {}
 
-    SurfaceSample Make(uint32_t texel, const RasterTriangle& t, const Barycentric& w,
-                       const Vector3& faceNormal) const {
+    // Fills s in place: samples are many, and a copy through the stack costs more than the maths.
+    void Make(SurfaceSample& s, uint32_t texel, const RasterTriangle& t, const Barycentric& w,
+              const Vector3& faceNormal) const {
         const auto& positions = _mesh.Positions();
-        SurfaceSample s;
         s.texel = texel;
         const float wa = static_cast<float>(w.a), wb = static_cast<float>(w.b), wc = static_cast<float>(w.c);
         s.point = positions[t.vertex[0]] * wa + positions[t.vertex[1]] * wb + positions[t.vertex[2]] * wc;
@@ -123,7 +123,6 @@ public:
             float length = glm::length(n);
             if (length > 1e-8f) s.normal = n / length;
         }
-        return s;
     }
 
 private:
@@ -165,6 +164,7 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
     std::vector<Vector3> faceNormals;
     triangles.reserve(mesh.TriangleCount());
     size_t unusable = 0;
+    double area2 = 0.0; // of all triangles in square subtexels, doubled
     for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
         uint32_t i0, i1, i2;
         if (!mesh.TriangleCorners(t, i0, i1, i2)) continue;
@@ -183,6 +183,7 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
         Vector3 n = glm::cross(positions[i1] - positions[i0], positions[i2] - positions[i0]);
         float length = glm::length(n);
         faceNormals.push_back(length > 0.0f ? n / length : Vectors::Up);
+        area2 += static_cast<double>(r.area2);
         triangles.push_back(r);
     }
 
@@ -192,7 +193,10 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
 
     SampleMaker maker(mesh);
     std::vector<SurfaceSample> samples;
-    samples.reserve(static_cast<size_t>(width) * height / 2);
+    // About a sample per texel of UV area, and a margin for the rims: growing the vector would copy
+    // it, and touch twice the memory.
+    const double texels = static_cast<double>(width) * height;
+    samples.reserve(static_cast<size_t>(std::min(texels, area2 / (2.0 * Sub * Sub) * 1.1 + 1024.0)));
     const int64_t lastX = width - 1, lastY = height - 1;
 
     // Texel centres inside triangles.
@@ -231,7 +235,8 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
                     } else {
                         _coverage.Set(texel);
                         Barycentric w{e[0] * invArea, e[1] * invArea, e[2] * invArea};
-                        samples.push_back(maker.Make(static_cast<uint32_t>(texel), tri, w, faceNormals[t]));
+                        maker.Make(samples.emplace_back(), static_cast<uint32_t>(texel), tri, w,
+                                   faceNormals[t]);
                     }
                 }
                 for (int k = 0; k < 3; ++k)
@@ -291,8 +296,9 @@ MeshBake::MeshBake(const Mesh& mesh, int width, int height) : _meshRevision(mesh
                 double d2 = cx * cx + cy * cy;
                 auto it = rims.find(static_cast<uint32_t>(texel));
                 if (it != rims.end() && it->second.distance2 <= d2) continue;
-                rims[static_cast<uint32_t>(texel)] = {
-                    d2, maker.Make(static_cast<uint32_t>(texel), tri, w, faceNormals[t])};
+                Rim& rim = it != rims.end() ? it->second : rims[static_cast<uint32_t>(texel)];
+                rim.distance2 = d2;
+                maker.Make(rim.sample, static_cast<uint32_t>(texel), tri, w, faceNormals[t]);
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -136,13 +137,19 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
     std::vector<float> widths(pendingCount);
     for (size_t b = 0; b < pendingCount; ++b) {
         const int32_t* slots = table.data() + size_t{pendingRow[b]} * BlockSlots;
+        // What MeshBounds::Encapsulate does, in registers rather than through memory.
         uint32_t mask = 0;
-        MeshBounds bounds;
+        Vector3 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
         for (uint32_t slot = 0; slot < BlockSlots; ++slot) {
             if (slots[slot] < 0) continue;
             mask |= 1u << slot;
-            bounds.Encapsulate(samples[static_cast<size_t>(slots[slot])].point);
+            const Vector3 point = samples[static_cast<size_t>(slots[slot])].point;
+            for (int axis = 0; axis < 3; ++axis) {
+                lo[axis] = point[axis] < lo[axis] ? point[axis] : lo[axis];
+                hi[axis] = hi[axis] < point[axis] ? point[axis] : hi[axis];
+            }
         }
+        const MeshBounds bounds(lo, hi);
         pendingMask[b] = mask;
         pendingBounds[b] = bounds;
         widths[b] = LargestExtent(bounds);

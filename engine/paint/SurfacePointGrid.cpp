@@ -75,7 +75,7 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
     std::vector<uint32_t> pendingRow; // and its row of the table
     size_t outside = 0;
     if (keySpan <= 2 * count + 4096) {
-        // Dense: a table row for every block of the covered rows, most of them used.
+        // Dense: a table row for every block up to the last covered row, at most about two per sample.
         table.assign(keySpan * BlockSlots, -1);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t texel = samples[i].texel, row = texel / _width, column = texel - row * _width;

@@ -1,5 +1,7 @@
 #include "engine/paint/SurfacePointGrid.h"
 
+#include "engine/services/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -164,5 +166,51 @@ TEST(PaintPointGrid, BlocksCoverEachTexelOnceWithinTheirRectangle) {
             EXPECT_LE(glm::length(point - pointOf.at(texel)), grid.CellSize() * 2e-5f);
         });
         EXPECT_EQ(named.size(), samples.size());
+    }
+}
+
+// Of samples with the same texel the last is kept, whether the texels are packed in a few rows or
+// scattered over a wide, tall texture (few blocks among very many); texels past row 65535 are left out.
+TEST(PaintPointGrid, RepeatedTexelsKeepTheLastSample) {
+    struct Case {
+        const char* name;
+        uint32_t width;
+        uint32_t texelStride;
+    };
+    const Case cases[] = {{"packed 64 wide", 64, 1}, {"scattered 60000 wide", 60000, 60000u * 239u + 7u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t count = 300;
+        std::vector<SurfaceSample> samples;
+        std::map<uint32_t, Vector3> last;
+        for (uint32_t pass = 0; pass < 2; ++pass) {
+            for (uint32_t k = 0; k < count; ++k) {
+                const uint32_t i = pass == 0 ? k : count - 1 - k;
+                const uint32_t texel = i * c.texelStride;
+                const Vector3 point(static_cast<float>(i % 17), static_cast<float>(pass),
+                                    static_cast<float>(i / 17));
+                samples.push_back({texel, point, {0, 1, 0}});
+                last[texel] = point;
+            }
+        }
+        size_t beyond = 0;
+        for (auto it = last.begin(); it != last.end();) {
+            if (it->first / c.width > 0xffffu) {
+                it = last.erase(it);
+                ++beyond;
+            } else {
+                ++it;
+            }
+        }
+        Log::ClearEntries();
+        SurfacePointGrid grid(samples, c.width);
+        ASSERT_EQ(grid.Size(), last.size());
+        EXPECT_EQ(beyond > 0, c.texelStride > 1) << "the scattered case should reach past row 65535";
+        EXPECT_EQ(Log::Contains("beyond row 65535"), beyond > 0);
+        grid.ForEach([&](size_t record, const Vector3& point) {
+            const uint32_t texel = grid.Texel(record);
+            ASSERT_TRUE(last.count(texel)) << "texel " << texel;
+            EXPECT_LE(glm::length(point - last.at(texel)), grid.CellSize() * 2e-5f) << "texel " << texel;
+        });
     }
 }

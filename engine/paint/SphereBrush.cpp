@@ -598,12 +598,9 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
                     _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(packed, 16)), toSigned, minusOne);
                 const __m256 ax = _mm256_and_ps(px, magnitude), ay = _mm256_and_ps(py, magnitude);
                 const __m256 nz = _mm256_sub_ps(_mm256_sub_ps(one, ax), ay);
-                const __m256 fx =
-                    _mm256_mul_ps(_mm256_sub_ps(one, ay),
-                                  _mm256_blendv_ps(minusOne, one, _mm256_cmp_ps(px, zero, _CMP_GE_OQ)));
-                const __m256 fy =
-                    _mm256_mul_ps(_mm256_sub_ps(one, ax),
-                                  _mm256_blendv_ps(minusOne, one, _mm256_cmp_ps(py, zero, _CMP_GE_OQ)));
+                // (1 - |py|) with the sign of px (px is never -0), and the same for y.
+                const __m256 fx = _mm256_or_ps(_mm256_sub_ps(one, ay), _mm256_andnot_ps(magnitude, px));
+                const __m256 fy = _mm256_or_ps(_mm256_sub_ps(one, ax), _mm256_andnot_ps(magnitude, py));
                 const __m256 folded = _mm256_cmp_ps(nz, zero, _CMP_LT_OQ);
                 px = _mm256_blendv_ps(px, fx, folded);
                 py = _mm256_blendv_ps(py, fy, folded);
@@ -672,6 +669,7 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
     const __m512 zero = _mm512_setzero_ps(), half = _mm512_set1_ps(0.5f), one = _mm512_set1_ps(1.0f);
     const __m512 two = _mm512_set1_ps(2.0f), three = _mm512_set1_ps(3.0f);
     const __m512 toSigned = _mm512_set1_ps(2.0f / 65535.0f), minusOne = _mm512_set1_ps(-1.0f);
+    const __m512 signBit = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int>(0x80000000u)));
     const bool facingTest = pass.localSpray != nullptr;
     const Vector3 spray = facingTest ? *pass.localSpray : Vector3(0.0f);
     const __m512 s0 = _mm512_set1_ps(spray.x), s1 = _mm512_set1_ps(spray.y), s2 = _mm512_set1_ps(spray.z);
@@ -737,12 +735,9 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
                     _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(packed, 16)), toSigned, minusOne);
                 const __m512 ax = _mm512_abs_ps(px), ay = _mm512_abs_ps(py);
                 const __m512 nz = _mm512_sub_ps(_mm512_sub_ps(one, ax), ay);
-                const __m512 fx = _mm512_mul_ps(
-                    _mm512_sub_ps(one, ay),
-                    _mm512_mask_blend_ps(_mm512_cmp_ps_mask(px, zero, _CMP_GE_OQ), minusOne, one));
-                const __m512 fy = _mm512_mul_ps(
-                    _mm512_sub_ps(one, ax),
-                    _mm512_mask_blend_ps(_mm512_cmp_ps_mask(py, zero, _CMP_GE_OQ), minusOne, one));
+                // (1 - |py|) with the sign of px (px is never -0), and the same for y.
+                const __m512 fx = _mm512_or_ps(_mm512_sub_ps(one, ay), _mm512_and_ps(px, signBit));
+                const __m512 fy = _mm512_or_ps(_mm512_sub_ps(one, ax), _mm512_and_ps(py, signBit));
                 const __mmask16 folded = _mm512_cmp_ps_mask(nz, zero, _CMP_LT_OQ);
                 px = _mm512_mask_blend_ps(folded, px, fx);
                 py = _mm512_mask_blend_ps(folded, py, fy);

@@ -369,6 +369,11 @@ struct StampPass {
     } result;
 };
 
+// Textures larger than this are asked for before a stamp blends them: the stamp's rows of such a
+// texture are likely far off in the memory hierarchy, while a smaller one (the game's parts) stays
+// near from stamp to stamp and asking would only cost time.
+constexpr size_t FarTextureBytes = 1u << 20;
+
 // How many blocks ahead a stamp asks for a block's points and normals.
 constexpr size_t FetchAhead = 4;
 
@@ -692,42 +697,18 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
         uint8_t* texels = pixels + (size_t{block.row} * (rowBytes / 4) + block.column) * 4;
         uint32_t coveredWord;
         std::memcpy(&coveredWord, block.covered, sizeof coveredWord);
-        __mmask16 keep[Pairs];
-        __m512i w[Pairs];
+        const bool wholeCore = (entry & WhollyInCore) != 0;
+        const Vector3 origin = linear * block.base + fromCentre;
+        const __m512 o0 = _mm512_set1_ps(origin.x), o1 = _mm512_set1_ps(origin.y),
+                     o2 = _mm512_set1_ps(origin.z);
+        const __m256i* axes = reinterpret_cast<const __m256i*>(offsets);
+        constexpr uint32_t Axis = Grid::BlockSlots / PairLanes; // vectors from one axis to the next
+        uint32_t slots = 0;
+        // Two rows at a time, the cheap tests first: rows that face away from the spray, or lie
+        // beyond the sphere, are left there (such rows come in runs, so the branches predict well).
         for (uint32_t h = 0; h < Pairs; ++h) {
-            keep[h] = static_cast<__mmask16>(coveredWord >> (h * PairLanes));
-            w[h] = fullWeight;
-        }
-        if (!(entry & WhollyInCore)) {
-            const Vector3 origin = linear * block.base + fromCentre;
-            const __m512 o0 = _mm512_set1_ps(origin.x), o1 = _mm512_set1_ps(origin.y),
-                         o2 = _mm512_set1_ps(origin.z);
-            const __m256i* axes = reinterpret_cast<const __m256i*>(offsets);
-            constexpr uint32_t Axis = Grid::BlockSlots / PairLanes; // vectors from one axis to the next
-            for (uint32_t h = 0; h < Pairs; ++h) {
-                const __m512 qx = _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + h)));
-                const __m512 qy =
-                    _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + Axis + h)));
-                const __m512 qz =
-                    _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + 2 * Axis + h)));
-                const __m512 ox =
-                    _mm512_fmadd_ps(m20, qz, _mm512_fmadd_ps(m10, qy, _mm512_fmadd_ps(m00, qx, o0)));
-                const __m512 oy =
-                    _mm512_fmadd_ps(m21, qz, _mm512_fmadd_ps(m11, qy, _mm512_fmadd_ps(m01, qx, o1)));
-                const __m512 oz =
-                    _mm512_fmadd_ps(m22, qz, _mm512_fmadd_ps(m12, qy, _mm512_fmadd_ps(m02, qx, o2)));
-                const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
-                keep[h] = _mm512_mask_cmp_ps_mask(keep[h], d2, radius2, _CMP_LE_OQ);
-                // FalloffShape::AtSquared with the instruction's square root.
-                __m512 t = _mm512_fmsub_ps(_mm512_sqrt_ps(d2), toUnit, innerToUnit);
-                t = _mm512_min_ps(_mm512_max_ps(t, zero), one);
-                const __m512 falloff =
-                    _mm512_fnmadd_ps(_mm512_mul_ps(t, t), _mm512_fnmadd_ps(two, t, three), one);
-                w[h] = _mm512_cvttps_epi32(_mm512_fmadd_ps(scale, falloff, half));
-            }
-        }
-        if (facingTest) {
-            for (uint32_t h = 0; h < Pairs; ++h) {
+            __mmask16 keep = static_cast<__mmask16>(coveredWord >> (h * PairLanes));
+            if (facingTest) {
                 const __m512i packed = _mm512_loadu_si512(normals + h * PairLanes);
                 __m512 px =
                     _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_and_si512(packed, low16)), toSigned, minusOne);
@@ -742,13 +723,34 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
                 px = _mm512_mask_blend_ps(folded, px, fx);
                 py = _mm512_mask_blend_ps(folded, py, fy);
                 const __m512 facing = _mm512_fmadd_ps(nz, s2, _mm512_fmadd_ps(py, s1, _mm512_mul_ps(px, s0)));
-                keep[h] = _mm512_mask_cmp_ps_mask(keep[h], facing, zero, _CMP_LT_OQ);
+                keep = _mm512_mask_cmp_ps_mask(keep, facing, zero, _CMP_LT_OQ);
+                if (!keep) continue;
             }
-        }
-        uint32_t slots = 0;
-        for (uint32_t h = 0; h < Pairs; ++h) {
+            __m512i weight = fullWeight;
+            if (!wholeCore) {
+                const __m512 qx = _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + h)));
+                const __m512 qy =
+                    _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + Axis + h)));
+                const __m512 qz =
+                    _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + 2 * Axis + h)));
+                const __m512 ox =
+                    _mm512_fmadd_ps(m20, qz, _mm512_fmadd_ps(m10, qy, _mm512_fmadd_ps(m00, qx, o0)));
+                const __m512 oy =
+                    _mm512_fmadd_ps(m21, qz, _mm512_fmadd_ps(m11, qy, _mm512_fmadd_ps(m01, qx, o1)));
+                const __m512 oz =
+                    _mm512_fmadd_ps(m22, qz, _mm512_fmadd_ps(m12, qy, _mm512_fmadd_ps(m02, qx, o2)));
+                const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
+                keep = _mm512_mask_cmp_ps_mask(keep, d2, radius2, _CMP_LE_OQ);
+                if (!keep) continue;
+                // FalloffShape::AtSquared with the instruction's square root.
+                __m512 t = _mm512_fmsub_ps(_mm512_sqrt_ps(d2), toUnit, innerToUnit);
+                t = _mm512_min_ps(_mm512_max_ps(t, zero), one);
+                const __m512 falloff =
+                    _mm512_fnmadd_ps(_mm512_mul_ps(t, t), _mm512_fnmadd_ps(two, t, three), one);
+                weight = _mm512_cvttps_epi32(_mm512_fmadd_ps(scale, falloff, half));
+            }
             // Lanes with a weight of 0 are neither read nor written.
-            const __mmask16 paints = _mm512_mask_cmpgt_epi32_mask(keep[h], w[h], _mm512_setzero_si512());
+            const __mmask16 paints = _mm512_mask_cmpgt_epi32_mask(keep, weight, _mm512_setzero_si512());
             slots |= static_cast<uint32_t>(paints) << (h * PairLanes);
             const __mmask8 first = static_cast<__mmask8>(paints), second = static_cast<__mmask8>(paints >> 8);
             int* row = reinterpret_cast<int*>(texels + 2 * h * rowBytes);
@@ -756,7 +758,7 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
             const __m512i dst =
                 _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(first, row)),
                                    _mm256_maskz_loadu_epi32(second, next), 1);
-            const __m512i weight = w[h], kept = _mm512_sub_epi32(full, weight);
+            const __m512i kept = _mm512_sub_epi32(full, weight);
             const __m512i rb = _mm512_and_si512(
                 _mm512_srli_epi32(
                     _mm512_add_epi32(
@@ -887,7 +889,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     uint8_t* pixels = texture.MutableData();
     const size_t width = static_cast<size_t>(texture.Width());
     const BlocksInReach reach =
-        FindBlocks(points, linear, inverse, translation, center, radius, falloff.inner, pixels, width);
+        FindBlocks(points, linear, inverse, translation, center, radius, falloff.inner,
+                   texture.ByteSize() > FarTextureBytes ? pixels : nullptr, width);
 
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
     // facing test runs in object space against one pulled-back direction.

@@ -208,6 +208,7 @@ STAMP_AVX512 size_t TestBallsAvx512(const BallTest& test, uint32_t first, uint32
 }
 #pragma GCC diagnostic pop
 
+// Eight balls at a time, the kept ones packed to the front of a register by PackedLanes.
 STAMP_AVX2 size_t TestBallsAvx2(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
     const Grid::BlockBalls& balls = test.balls;
     const float* l = test.linear;

@@ -117,7 +117,7 @@ float LargestStretch(const glm::mat3& linear) {
 // image (the slack covers rounding).
 struct BallTest {
     Grid::BlockBalls balls;
-    float linear[9]; // column by column
+    glm::mat3 linear;
     Vector3 fromCentre;
     float stretch, radius, inner;
 };
@@ -128,7 +128,7 @@ struct BallTest {
 // since whether it is would mispredict often.
 size_t TestBalls(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
     const Grid::BlockBalls& balls = test.balls;
-    const float* l = test.linear;
+    const float* l = &test.linear[0][0]; // column by column
     size_t count = 0;
     for (uint32_t b = first; b < end; b += Lanes) {
         alignas(32) int32_t flags[Lanes];
@@ -172,7 +172,7 @@ constexpr std::array<uint64_t, 256> PackedLanes = [] {
 // on some processors).
 STAMP_AVX512 size_t TestBallsAvx512(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
     const Grid::BlockBalls& balls = test.balls;
-    const float* l = test.linear;
+    const float* l = &test.linear[0][0]; // column by column
     const __m512 l0 = _mm512_set1_ps(l[0]), l1 = _mm512_set1_ps(l[1]), l2 = _mm512_set1_ps(l[2]);
     const __m512 l3 = _mm512_set1_ps(l[3]), l4 = _mm512_set1_ps(l[4]), l5 = _mm512_set1_ps(l[5]);
     const __m512 l6 = _mm512_set1_ps(l[6]), l7 = _mm512_set1_ps(l[7]), l8 = _mm512_set1_ps(l[8]);
@@ -211,7 +211,7 @@ STAMP_AVX512 size_t TestBallsAvx512(const BallTest& test, uint32_t first, uint32
 // Eight balls at a time, the kept ones packed to the front of a register by PackedLanes.
 STAMP_AVX2 size_t TestBallsAvx2(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
     const Grid::BlockBalls& balls = test.balls;
-    const float* l = test.linear;
+    const float* l = &test.linear[0][0]; // column by column
     const __m256 l0 = _mm256_set1_ps(l[0]), l1 = _mm256_set1_ps(l[1]), l2 = _mm256_set1_ps(l[2]);
     const __m256 l3 = _mm256_set1_ps(l[3]), l4 = _mm256_set1_ps(l[4]), l5 = _mm256_set1_ps(l[5]);
     const __m256 l6 = _mm256_set1_ps(l[6]), l7 = _mm256_set1_ps(l[7]), l8 = _mm256_set1_ps(l[8]);
@@ -265,9 +265,10 @@ struct BlocksInReach {
 // r maps into a ball of at most stretch * r round its centre's image, so blocks wholly beyond the
 // sphere are left unread, and blocks wholly within the hard core need no distances (the slack
 // covers rounding). With pixels, the rows of the texture the blocks cover are asked for on the way.
-BlocksInReach FindBlocks(const Grid& points, const glm::mat3& linear, const glm::mat3& inverse,
-                         const Vector3& translation, const Vector3& center, float radius, float inner,
-                         const uint8_t* pixels = nullptr, size_t width = 0) {
+BlocksInReach FindBlocks([[maybe_unused]] SphereBrush::Kernel kernel, const Grid& points,
+                         const glm::mat3& linear, const glm::mat3& inverse, const Vector3& translation,
+                         const Vector3& center, float radius, float inner, const uint8_t* pixels = nullptr,
+                         size_t width = 0) {
     const Vector3 localCenter = inverse * (center - translation);
     Vector3 reach;
     for (int i = 0; i < 3; ++i)
@@ -277,9 +278,6 @@ BlocksInReach FindBlocks(const Grid& points, const glm::mat3& linear, const glm:
     const float stretch = LargestStretch(linear);
     const Vector3 fromCentre = translation - center;
     const Grid::BlockBalls balls = points.Balls();
-    const float l00 = linear[0][0], l01 = linear[0][1], l02 = linear[0][2];
-    const float l10 = linear[1][0], l11 = linear[1][1], l12 = linear[1][2];
-    const float l20 = linear[2][0], l21 = linear[2][1], l22 = linear[2][2];
     // The ranges first, their balls asked for all at once, then tested: each range's balls would
     // otherwise be waited for in turn.
     static thread_local std::vector<std::pair<uint32_t, uint32_t>> ranges;
@@ -297,9 +295,7 @@ BlocksInReach FindBlocks(const Grid& points, const glm::mat3& linear, const glm:
     if (scratch.size() < tested + 16) scratch.resize(tested + 16);
     uint32_t* blocks = scratch.data();
     size_t count = 0;
-    const BallTest test{balls, {l00, l01, l02, l10, l11, l12, l20, l21, l22}, fromCentre, stretch, radius,
-                        inner};
-    [[maybe_unused]] const SphereBrush::Kernel kernel = SphereBrush::ActiveKernel();
+    const BallTest test{balls, linear, fromCentre, stretch, radius, inner};
     for (const auto& [first, end] : ranges) {
 #if VELMORA_STAMP_AVX2
         if (kernel == SphereBrush::Kernel::Avx512) {
@@ -788,8 +784,8 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
 
 #endif
 
-void RunStamp(StampPass& pass) {
-    switch (SphereBrush::ActiveKernel()) {
+void RunStamp(SphereBrush::Kernel kernel, StampPass& pass) {
+    switch (kernel) {
 #if VELMORA_STAMP_AVX2
     case SphereBrush::Kernel::Avx512:
         return StampAvx512(pass);
@@ -833,8 +829,9 @@ SphereBrush::Footprint SphereBrush::Reach(const MeshBake& bake, const Matrix4& o
     const float det = glm::determinant(linear);
     if (!(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(det) || det == 0.0f) return footprint;
     const Grid& points = bake.Points();
-    const BlocksInReach reach = FindBlocks(points, linear, glm::inverse(linear), Vector3(objectToWorld[3]),
-                                           center, radius, FalloffShape(*this).inner);
+    const BlocksInReach reach =
+        FindBlocks(ActiveKernel(), points, linear, glm::inverse(linear), Vector3(objectToWorld[3]), center,
+                   radius, FalloffShape(*this).inner);
     const bool facingTest = sprayDirection != Vector3(0.0f);
     footprint.cells = reach.spanned;
     footprint.tested = reach.tested;
@@ -889,8 +886,10 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     const FalloffShape falloff(*this);
     uint8_t* pixels = texture.MutableData();
     const size_t width = static_cast<size_t>(texture.Width());
+    // One kernel for the whole stamp, whatever another thread asks for meanwhile.
+    const Kernel kernel = ActiveKernel();
     const BlocksInReach reach =
-        FindBlocks(points, linear, inverse, translation, center, radius, falloff.inner,
+        FindBlocks(kernel, points, linear, inverse, translation, center, radius, falloff.inner,
                    texture.ByteSize() > FarTextureBytes ? pixels : nullptr, width);
 
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
@@ -914,7 +913,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                    tileMark,
                    tilesWide,
                    {}};
-    RunStamp(pass);
+    RunStamp(kernel, pass);
     const StampPass::Result& result = pass.result;
     if (result.painted == 0) return 0;
     // The tiles it paints, for readers that follow changes tile by tile (change counters).

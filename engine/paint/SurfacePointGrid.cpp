@@ -310,11 +310,7 @@ Vector3 SurfacePointGrid::Normal(size_t record) const {
 
 Vector3 SurfacePointGrid::Point(size_t record) const {
     const size_t block = BlockOf(record);
-    const uint32_t slot = SlotOf(block, record);
-    const uint16_t* offsets = BlockOffsets(static_cast<uint32_t>(block));
-    const Vector3 offset(static_cast<float>(offsets[slot]), static_cast<float>(offsets[BlockSlots + slot]),
-                         static_cast<float>(offsets[2 * BlockSlots + slot]));
-    return _blocks[block].base + offset * _step;
+    return SlotPoint(static_cast<uint32_t>(block), SlotOf(block, record));
 }
 
 size_t SurfacePointGrid::ByteSize() const {

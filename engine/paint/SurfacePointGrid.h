@@ -121,6 +121,13 @@ public:
 private:
     template <class Visit>
     void ForEachInBlock(uint32_t block, Visit&& visit) const;
+    Vector3 SlotPoint(uint32_t block, uint32_t slot) const {
+        const uint16_t* offsets = BlockOffsets(block);
+        const Vector3 offset(static_cast<float>(offsets[slot]),
+                             static_cast<float>(offsets[BlockSlots + slot]),
+                             static_cast<float>(offsets[2 * BlockSlots + slot]));
+        return _blocks[block].base + offset * _step;
+    }
     size_t BlockOf(size_t record) const;
     uint32_t SlotOf(size_t block, size_t record) const;
 
@@ -168,14 +175,10 @@ size_t SurfacePointGrid::ForEachBlocksNear(const MeshBounds& box, Visit&& visit)
 template <class Visit>
 void SurfacePointGrid::ForEachInBlock(uint32_t block, Visit&& visit) const {
     const Block& b = _blocks[block];
-    const uint16_t* offsets = BlockOffsets(block);
     size_t record = _blockRecords[block];
     for (uint32_t slot = 0; slot < BlockSlots; ++slot) {
         if (!(b.covered[slot / BlockColumns] >> (slot % BlockColumns) & 1u)) continue;
-        const Vector3 offset(static_cast<float>(offsets[slot]),
-                             static_cast<float>(offsets[BlockSlots + slot]),
-                             static_cast<float>(offsets[2 * BlockSlots + slot]));
-        visit(record++, b.base + offset * _step);
+        visit(record++, SlotPoint(block, slot));
     }
 }
 

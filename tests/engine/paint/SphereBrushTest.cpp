@@ -82,6 +82,21 @@ Mesh NarrowStrip() {
                 {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
 }
 
+// A mesh baked at a texture size, named for traces.
+struct Surface {
+    const char* name;
+    Mesh mesh;
+    int width, height;
+};
+
+template <size_t N>
+std::vector<MeshBake> BakeEach(const Surface (&surfaces)[N]) {
+    std::vector<MeshBake> bakes;
+    for (const Surface& surface : surfaces)
+        bakes.emplace_back(surface.mesh, surface.width, surface.height);
+    return bakes;
+}
+
 // Runs every stamp of a test with each kernel this processor has in turn, back to the widest after.
 class EachKernel {
 public:
@@ -431,26 +446,23 @@ TEST_F(PaintSphereBrush, SquaredFalloffMatchesTheFalloffWellWithinAWeightStep) {
 // the exact falloff. Textures of odd sizes start from random colours; stamps reach over the
 // texture's edges (the sphere's island spans it) and into cells with only a few points.
 TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
-    struct Surface {
-        const char* name;
-        Mesh mesh;
-        int width, height;
-    };
     const Surface surfaces[] = {
         {"sphere 97 x 61", MeshShapes::Sphere(0.5f, 16, 9), 97, 61},
         {"box 130 x 200", MeshShapes::RoundedBox({1.0f, 0.3f, 0.7f}, 0.08f, 4), 130, 200},
         {"plane 64 x 64", MeshShapes::Plane({1, 1}), 64, 64},
         {"narrow strip 200 x 40", NarrowStrip(), 200, 40},
     };
+    const std::vector<MeshBake> bakes = BakeEach(surfaces);
     EachKernel restore;
     for (SphereBrush::Kernel kernel : EachKernel::All()) {
         SphereBrush::UseKernel(kernel);
         SCOPED_TRACE(EachKernel::Name(kernel));
         std::mt19937 random(19);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
-        for (const Surface& surface : surfaces) {
+        for (size_t s = 0; s < std::size(surfaces); ++s) {
+            const Surface& surface = surfaces[s];
+            const MeshBake& bake = bakes[s];
             SCOPED_TRACE(surface.name);
-            MeshBake bake(surface.mesh, surface.width, surface.height);
             const SurfacePointGrid& points = bake.Points();
             ASSERT_GT(points.Size(), 0u);
             int checked = 0;
@@ -577,23 +589,20 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
     if (wideKernels.empty()) {
         GTEST_SKIP() << "this processor has only the portable kernel";
     }
+    const Surface surfaces[] = {
+        {"sphere 256 x 256", MeshShapes::Sphere(0.5f, 24, 12), 256, 256},
+        {"leg 128 x 128", MeshShapes::Cylinder(0.035f, 0.4f, 16), 128, 128},
+        {"narrow strip 331 x 17", NarrowStrip(), 331, 17},
+    };
+    const std::vector<MeshBake> bakes = BakeEach(surfaces);
     for (SphereBrush::Kernel wideKernel : wideKernels) {
         SCOPED_TRACE(EachKernel::Name(wideKernel));
-        struct Surface {
-            const char* name;
-            Mesh mesh;
-            int width, height;
-        };
-        const Surface surfaces[] = {
-            {"sphere 256 x 256", MeshShapes::Sphere(0.5f, 24, 12), 256, 256},
-            {"leg 128 x 128", MeshShapes::Cylinder(0.035f, 0.4f, 16), 128, 128},
-            {"narrow strip 331 x 17", NarrowStrip(), 331, 17},
-        };
         std::mt19937 random(7);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
-        for (const Surface& surface : surfaces) {
+        for (size_t s = 0; s < std::size(surfaces); ++s) {
+            const Surface& surface = surfaces[s];
+            const MeshBake& bake = bakes[s];
             SCOPED_TRACE(surface.name);
-            MeshBake bake(surface.mesh, surface.width, surface.height);
             const SurfacePointGrid& points = bake.Points();
             size_t differing = 0, painted = 0;
             for (int stamp = 0; stamp < 30; ++stamp) {

@@ -112,6 +112,9 @@ float LargestStretch(const glm::mat3& linear) {
     return std::sqrt(largest) * (1.0f + 1e-5f);
 }
 
+// Blocks [first, end) of the grid.
+using BlockRange = std::pair<uint32_t, uint32_t>;
+
 // Whether balls round blocks reach into the world sphere, and whether they lie wholly within its
 // hard core: a block's ball of radius r maps into a ball of at most stretch * r round its centre's
 // image (the slack covers rounding).
@@ -122,30 +125,34 @@ struct BallTest {
     float stretch, radius, inner;
 };
 
-// Appends the blocks [first, end) whose balls are in reach to out (which has room for a vector
-// more than that), WhollyInCore marked; returns how many. Eight balls at a time, without a branch
+// Writes the blocks of the ranges whose balls are in reach to out (which has room for all of them
+// and a vector more), WhollyInCore marked; returns how many. The ranges come in one call, so that
+// the transform's constants are set up once per stamp. Eight balls at a time, without a branch
 // (the arrays are padded): every ball is written out and kept by counting it only if in reach,
 // since whether it is would mispredict often.
-size_t TestBalls(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
+size_t TestBalls(const BallTest& test, const BlockRange* ranges, size_t rangeCount, uint32_t* out) {
     const Grid::BlockBalls& balls = test.balls;
     const float* l = &test.linear[0][0]; // column by column
     size_t count = 0;
-    for (uint32_t b = first; b < end; b += Lanes) {
-        alignas(32) int32_t flags[Lanes];
-        for (uint32_t j = 0; j < Lanes; ++j) {
-            const float cx = balls.x[b + j], cy = balls.y[b + j], cz = balls.z[b + j];
-            const float ox = test.fromCentre.x + l[0] * cx + l[3] * cy + l[6] * cz;
-            const float oy = test.fromCentre.y + l[1] * cx + l[4] * cy + l[7] * cz;
-            const float oz = test.fromCentre.z + l[2] * cx + l[5] * cy + l[8] * cz;
-            const float d2 = ox * ox + oy * oy + oz * oz, spread = test.stretch * balls.radius[b + j];
-            const float beyond = (test.radius + spread) * (1.0f + 1e-4f);
-            const float core = (test.inner - spread) * (1.0f - 1e-4f);
-            flags[j] = (d2 <= beyond * beyond ? 1 : 0) | (core > 0.0f && d2 <= core * core ? 2 : 0);
-        }
-        const uint32_t inRange = std::min(Lanes, end - b);
-        for (uint32_t j = 0; j < inRange; ++j) {
-            out[count] = (b + j) | (flags[j] & 2 ? WhollyInCore : 0u);
-            count += static_cast<size_t>(flags[j] & 1);
+    for (size_t range = 0; range < rangeCount; ++range) {
+        const auto [first, end] = ranges[range];
+        for (uint32_t b = first; b < end; b += Lanes) {
+            alignas(32) int32_t flags[Lanes];
+            for (uint32_t j = 0; j < Lanes; ++j) {
+                const float cx = balls.x[b + j], cy = balls.y[b + j], cz = balls.z[b + j];
+                const float ox = test.fromCentre.x + l[0] * cx + l[3] * cy + l[6] * cz;
+                const float oy = test.fromCentre.y + l[1] * cx + l[4] * cy + l[7] * cz;
+                const float oz = test.fromCentre.z + l[2] * cx + l[5] * cy + l[8] * cz;
+                const float d2 = ox * ox + oy * oy + oz * oz, spread = test.stretch * balls.radius[b + j];
+                const float beyond = (test.radius + spread) * (1.0f + 1e-4f);
+                const float core = (test.inner - spread) * (1.0f - 1e-4f);
+                flags[j] = (d2 <= beyond * beyond ? 1 : 0) | (core > 0.0f && d2 <= core * core ? 2 : 0);
+            }
+            const uint32_t inRange = std::min(Lanes, end - b);
+            for (uint32_t j = 0; j < inRange; ++j) {
+                out[count] = (b + j) | (flags[j] & 2 ? WhollyInCore : 0u);
+                count += static_cast<size_t>(flags[j] & 1);
+            }
         }
     }
     return count;
@@ -170,7 +177,8 @@ constexpr std::array<uint64_t, 256> PackedLanes = [] {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // Sixteen balls at a time; the kept ones packed in a register, then stored (a packing store is slow
 // on some processors).
-STAMP_AVX512 size_t TestBallsAvx512(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
+STAMP_AVX512 size_t TestBallsAvx512(const BallTest& test, const BlockRange* ranges, size_t rangeCount,
+                                    uint32_t* out) {
     const Grid::BlockBalls& balls = test.balls;
     const float* l = &test.linear[0][0]; // column by column
     const __m512 l0 = _mm512_set1_ps(l[0]), l1 = _mm512_set1_ps(l[1]), l2 = _mm512_set1_ps(l[2]);
@@ -184,32 +192,36 @@ STAMP_AVX512 size_t TestBallsAvx512(const BallTest& test, uint32_t first, uint32
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i coreMark = _mm512_set1_epi32(static_cast<int>(WhollyInCore));
     size_t count = 0;
-    for (uint32_t b = first; b < end; b += 16) {
-        const __m512 cx = _mm512_loadu_ps(balls.x + b), cy = _mm512_loadu_ps(balls.y + b),
-                     cz = _mm512_loadu_ps(balls.z + b);
-        const __m512 ox = _mm512_fmadd_ps(l6, cz, _mm512_fmadd_ps(l3, cy, _mm512_fmadd_ps(l0, cx, f0)));
-        const __m512 oy = _mm512_fmadd_ps(l7, cz, _mm512_fmadd_ps(l4, cy, _mm512_fmadd_ps(l1, cx, f1)));
-        const __m512 oz = _mm512_fmadd_ps(l8, cz, _mm512_fmadd_ps(l5, cy, _mm512_fmadd_ps(l2, cx, f2)));
-        const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
-        const __m512 spread = _mm512_mul_ps(stretch, _mm512_loadu_ps(balls.radius + b));
-        const __m512 beyond = _mm512_mul_ps(_mm512_add_ps(radius, spread), wider);
-        const __m512 core = _mm512_mul_ps(_mm512_sub_ps(inner, spread), narrower);
-        const __mmask16 inRange = static_cast<__mmask16>((1u << std::min(16u, end - b)) - 1u);
-        const __mmask16 kept =
-            _mm512_mask_cmp_ps_mask(inRange, d2, _mm512_mul_ps(beyond, beyond), _CMP_LE_OQ);
-        const __mmask16 inCore = _mm512_mask_cmp_ps_mask(_mm512_cmp_ps_mask(core, zero, _CMP_GT_OQ), d2,
-                                                         _mm512_mul_ps(core, core), _CMP_LE_OQ);
-        const __m512i indices = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(b)), lanes);
-        const __m512i entries = _mm512_mask_or_epi32(indices, inCore, indices, coreMark);
-        _mm512_storeu_si512(out + count, _mm512_maskz_compress_epi32(kept, entries));
-        count += static_cast<size_t>(__builtin_popcount(kept));
+    for (size_t range = 0; range < rangeCount; ++range) {
+        const auto [first, end] = ranges[range];
+        for (uint32_t b = first; b < end; b += 16) {
+            const __m512 cx = _mm512_loadu_ps(balls.x + b), cy = _mm512_loadu_ps(balls.y + b),
+                         cz = _mm512_loadu_ps(balls.z + b);
+            const __m512 ox = _mm512_fmadd_ps(l6, cz, _mm512_fmadd_ps(l3, cy, _mm512_fmadd_ps(l0, cx, f0)));
+            const __m512 oy = _mm512_fmadd_ps(l7, cz, _mm512_fmadd_ps(l4, cy, _mm512_fmadd_ps(l1, cx, f1)));
+            const __m512 oz = _mm512_fmadd_ps(l8, cz, _mm512_fmadd_ps(l5, cy, _mm512_fmadd_ps(l2, cx, f2)));
+            const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
+            const __m512 spread = _mm512_mul_ps(stretch, _mm512_loadu_ps(balls.radius + b));
+            const __m512 beyond = _mm512_mul_ps(_mm512_add_ps(radius, spread), wider);
+            const __m512 core = _mm512_mul_ps(_mm512_sub_ps(inner, spread), narrower);
+            const __mmask16 inRange = static_cast<__mmask16>((1u << std::min(16u, end - b)) - 1u);
+            const __mmask16 kept =
+                _mm512_mask_cmp_ps_mask(inRange, d2, _mm512_mul_ps(beyond, beyond), _CMP_LE_OQ);
+            const __mmask16 inCore = _mm512_mask_cmp_ps_mask(_mm512_cmp_ps_mask(core, zero, _CMP_GT_OQ), d2,
+                                                             _mm512_mul_ps(core, core), _CMP_LE_OQ);
+            const __m512i indices = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(b)), lanes);
+            const __m512i entries = _mm512_mask_or_epi32(indices, inCore, indices, coreMark);
+            _mm512_storeu_si512(out + count, _mm512_maskz_compress_epi32(kept, entries));
+            count += static_cast<size_t>(__builtin_popcount(kept));
+        }
     }
     return count;
 }
 #pragma GCC diagnostic pop
 
 // Eight balls at a time, the kept ones packed to the front of a register by PackedLanes.
-STAMP_AVX2 size_t TestBallsAvx2(const BallTest& test, uint32_t first, uint32_t end, uint32_t* out) {
+STAMP_AVX2 size_t TestBallsAvx2(const BallTest& test, const BlockRange* ranges, size_t rangeCount,
+                                uint32_t* out) {
     const Grid::BlockBalls& balls = test.balls;
     const float* l = &test.linear[0][0]; // column by column
     const __m256 l0 = _mm256_set1_ps(l[0]), l1 = _mm256_set1_ps(l[1]), l2 = _mm256_set1_ps(l[2]);
@@ -223,29 +235,32 @@ STAMP_AVX2 size_t TestBallsAvx2(const BallTest& test, uint32_t first, uint32_t e
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i coreMark = _mm256_set1_epi32(static_cast<int>(WhollyInCore));
     size_t count = 0;
-    for (uint32_t b = first; b < end; b += Lanes) {
-        const __m256 cx = _mm256_loadu_ps(balls.x + b), cy = _mm256_loadu_ps(balls.y + b),
-                     cz = _mm256_loadu_ps(balls.z + b);
-        const __m256 ox = _mm256_fmadd_ps(l6, cz, _mm256_fmadd_ps(l3, cy, _mm256_fmadd_ps(l0, cx, f0)));
-        const __m256 oy = _mm256_fmadd_ps(l7, cz, _mm256_fmadd_ps(l4, cy, _mm256_fmadd_ps(l1, cx, f1)));
-        const __m256 oz = _mm256_fmadd_ps(l8, cz, _mm256_fmadd_ps(l5, cy, _mm256_fmadd_ps(l2, cx, f2)));
-        const __m256 d2 = _mm256_fmadd_ps(oz, oz, _mm256_fmadd_ps(oy, oy, _mm256_mul_ps(ox, ox)));
-        const __m256 spread = _mm256_mul_ps(stretch, _mm256_loadu_ps(balls.radius + b));
-        const __m256 beyond = _mm256_mul_ps(_mm256_add_ps(radius, spread), wider);
-        const __m256 core = _mm256_mul_ps(_mm256_sub_ps(inner, spread), narrower);
-        const __m256 inReach = _mm256_cmp_ps(d2, _mm256_mul_ps(beyond, beyond), _CMP_LE_OQ);
-        const __m256 inCore = _mm256_and_ps(_mm256_cmp_ps(core, zero, _CMP_GT_OQ),
-                                            _mm256_cmp_ps(d2, _mm256_mul_ps(core, core), _CMP_LE_OQ));
-        const uint32_t inRange = (1u << std::min(Lanes, end - b)) - 1u;
-        const uint32_t kept = static_cast<uint32_t>(_mm256_movemask_ps(inReach)) & inRange;
-        const __m256i entries =
-            _mm256_or_si256(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(b)), lanes),
-                            _mm256_and_si256(_mm256_castps_si256(inCore), coreMark));
-        const __m256i order =
-            _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(PackedLanes[kept])));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count),
-                            _mm256_permutevar8x32_epi32(entries, order));
-        count += static_cast<size_t>(__builtin_popcount(kept));
+    for (size_t range = 0; range < rangeCount; ++range) {
+        const auto [first, end] = ranges[range];
+        for (uint32_t b = first; b < end; b += Lanes) {
+            const __m256 cx = _mm256_loadu_ps(balls.x + b), cy = _mm256_loadu_ps(balls.y + b),
+                         cz = _mm256_loadu_ps(balls.z + b);
+            const __m256 ox = _mm256_fmadd_ps(l6, cz, _mm256_fmadd_ps(l3, cy, _mm256_fmadd_ps(l0, cx, f0)));
+            const __m256 oy = _mm256_fmadd_ps(l7, cz, _mm256_fmadd_ps(l4, cy, _mm256_fmadd_ps(l1, cx, f1)));
+            const __m256 oz = _mm256_fmadd_ps(l8, cz, _mm256_fmadd_ps(l5, cy, _mm256_fmadd_ps(l2, cx, f2)));
+            const __m256 d2 = _mm256_fmadd_ps(oz, oz, _mm256_fmadd_ps(oy, oy, _mm256_mul_ps(ox, ox)));
+            const __m256 spread = _mm256_mul_ps(stretch, _mm256_loadu_ps(balls.radius + b));
+            const __m256 beyond = _mm256_mul_ps(_mm256_add_ps(radius, spread), wider);
+            const __m256 core = _mm256_mul_ps(_mm256_sub_ps(inner, spread), narrower);
+            const __m256 inReach = _mm256_cmp_ps(d2, _mm256_mul_ps(beyond, beyond), _CMP_LE_OQ);
+            const __m256 inCore = _mm256_and_ps(_mm256_cmp_ps(core, zero, _CMP_GT_OQ),
+                                                _mm256_cmp_ps(d2, _mm256_mul_ps(core, core), _CMP_LE_OQ));
+            const uint32_t inRange = (1u << std::min(Lanes, end - b)) - 1u;
+            const uint32_t kept = static_cast<uint32_t>(_mm256_movemask_ps(inReach)) & inRange;
+            const __m256i entries =
+                _mm256_or_si256(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(b)), lanes),
+                                _mm256_and_si256(_mm256_castps_si256(inCore), coreMark));
+            const __m256i order =
+                _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(PackedLanes[kept])));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count),
+                                _mm256_permutevar8x32_epi32(entries, order));
+            count += static_cast<size_t>(__builtin_popcount(kept));
+        }
     }
     return count;
 }
@@ -280,7 +295,7 @@ BlocksInReach FindBlocks([[maybe_unused]] SphereBrush::Kernel kernel, const Grid
     const Grid::BlockBalls balls = points.Balls();
     // The ranges first, their balls asked for all at once, then tested: each range's balls would
     // otherwise be waited for in turn.
-    static thread_local std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    static thread_local std::vector<BlockRange> ranges;
     ranges.clear();
     size_t tested = 0;
     const size_t spanned = points.ForEachBlocksNear(query, [&](uint32_t first, uint32_t end) {
@@ -296,19 +311,14 @@ BlocksInReach FindBlocks([[maybe_unused]] SphereBrush::Kernel kernel, const Grid
     uint32_t* blocks = scratch.data();
     size_t count = 0;
     const BallTest test{balls, linear, fromCentre, stretch, radius, inner};
-    for (const auto& [first, end] : ranges) {
 #if VELMORA_STAMP_AVX2
-        if (kernel == SphereBrush::Kernel::Avx512) {
-            count += TestBallsAvx512(test, first, end, blocks + count);
-            continue;
-        }
-        if (kernel == SphereBrush::Kernel::Avx2) {
-            count += TestBallsAvx2(test, first, end, blocks + count);
-            continue;
-        }
+    if (kernel == SphereBrush::Kernel::Avx512)
+        count = TestBallsAvx512(test, ranges.data(), ranges.size(), blocks);
+    else if (kernel == SphereBrush::Kernel::Avx2)
+        count = TestBallsAvx2(test, ranges.data(), ranges.size(), blocks);
+    else
 #endif
-        count += TestBalls(test, first, end, blocks + count);
-    }
+        count = TestBalls(test, ranges.data(), ranges.size(), blocks);
     if (pixels) {
         const Grid::Block* headers = points.Blocks();
         for (size_t k = 0; k < count; ++k) {
@@ -328,14 +338,57 @@ uint8_t* TileMarks(size_t tiles) {
     return marks.data();
 }
 
+// Where a block's points lie from the stamp's centre, in lengths that are the world's: the
+// world offset linear * (base + step * q) + translation - centre, or, when the object's axes stay
+// at right angles in the world, the offset from the centre pulled back into object space with each
+// axis scaled by its world length. That gives the same distances with a third of the products per
+// point, and is how objects are placed by a translation, a rotation and a scale.
+struct Placement {
+    bool rightAngles = false;
+    glm::mat3 baseToOffset{1.0f}; // linear, or the axes' world lengths on the diagonal
+    Vector3 originOffset{0.0f};   // where the object's origin lies: translation - centre, or the
+                                  // pulled-back centre's negative times the lengths
+    glm::mat3 perStep{1.0f};      // baseToOffset times the grid's step
+
+    Placement(const glm::mat3& linear, const glm::mat3& inverse, const Vector3& translation,
+              const Vector3& center, float step) {
+        // At right angles within rounding: neglecting dot products of the axes below 1e-6 of their
+        // lengths moves a distance by less than 2e-6 of itself.
+        const float lengths[3] = {glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])};
+        rightAngles = true;
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+                rightAngles = rightAngles &&
+                              std::fabs(glm::dot(linear[i], linear[j])) <= 1e-6f * lengths[i] * lengths[j];
+        if (rightAngles) {
+            baseToOffset = glm::mat3(0.0f);
+            for (int i = 0; i < 3; ++i)
+                baseToOffset[i][i] = lengths[i];
+            originOffset = -(baseToOffset * (inverse * (center - translation)));
+        } else {
+            baseToOffset = linear;
+            originOffset = translation - center;
+        }
+        perStep = baseToOffset * step;
+    }
+    /// A block's corner as an offset.
+    template <bool RightAngles>
+    STAMP_INLINE Vector3 Origin(const Vector3& base) const {
+        if constexpr (RightAngles)
+            return {baseToOffset[0][0] * base.x + originOffset.x,
+                    baseToOffset[1][1] * base.y + originOffset.y,
+                    baseToOffset[2][2] * base.z + originOffset.z};
+        return baseToOffset * base + originOffset;
+    }
+};
+
 // What one stamp needs while it walks its blocks, and what it gathers.
 struct StampPass {
     // In.
     const Grid* points;
     const uint32_t* blocks;
     size_t blockCount;
-    glm::mat3 linear, perStep;     // perStep: linear times the grid's step
-    Vector3 translationFromCentre; // translation - centre
+    Placement placement;
     float radius2;
     FalloffShape falloff;
     float weightScale;
@@ -390,6 +443,7 @@ STAMP_INLINE void FetchBlock(const Grid& points, uint32_t entry, bool normals) {
 // Weights in 1/256ths of one block row's eight points: strength * falloff inside the sphere, 0
 // outside. No branch, square root instruction or division per point, so the compiler vectorises
 // it.
+template <bool RightAngles>
 STAMP_INLINE void WeighRow(const uint16_t* __restrict x, const uint16_t* __restrict y,
                            const uint16_t* __restrict z, const glm::mat3& perStep, const Vector3& origin,
                            float radius2, const FalloffShape& falloff, float weightScale,
@@ -399,9 +453,16 @@ STAMP_INLINE void WeighRow(const uint16_t* __restrict x, const uint16_t* __restr
     const float m20 = perStep[2][0], m21 = perStep[2][1], m22 = perStep[2][2];
     for (uint32_t i = 0; i < Lanes; ++i) {
         const float qx = x[i], qy = y[i], qz = z[i];
-        const float ox = origin.x + m00 * qx + m10 * qy + m20 * qz;
-        const float oy = origin.y + m01 * qx + m11 * qy + m21 * qz;
-        const float oz = origin.z + m02 * qx + m12 * qy + m22 * qz;
+        float ox, oy, oz;
+        if constexpr (RightAngles) {
+            ox = origin.x + m00 * qx;
+            oy = origin.y + m11 * qy;
+            oz = origin.z + m22 * qz;
+        } else {
+            ox = origin.x + m00 * qx + m10 * qy + m20 * qz;
+            oy = origin.y + m01 * qx + m11 * qy + m21 * qz;
+            oz = origin.z + m02 * qx + m12 * qy + m22 * qz;
+        }
         const float distance2 = ox * ox + oy * oy + oz * oz;
         // A select on floats (0 falls to a weight of 0) keeps the loop one the compiler vectorises.
         const float inside = distance2 <= radius2 ? 1.0f : 0.0f;
@@ -449,6 +510,7 @@ void Blend(uint8_t* __restrict rgba, const uint32_t* __restrict weights, uint32_
 
 // A block row at a time: eight weights, then the stretch from the first painted texel to the last
 // blended (uncovered and unpainted texels within it have a weight of 0 and stay as they are).
+template <bool RightAngles>
 void StampPortable(StampPass& pass) {
     const Grid& points = *pass.points;
     const Grid::Block* headers = points.Blocks();
@@ -463,7 +525,7 @@ void StampPortable(StampPass& pass) {
         if (k + FetchAhead < pass.blockCount) FetchBlock(points, pass.blocks[k + FetchAhead], facingTest);
         const uint32_t entry = pass.blocks[k], b = entry & ~WhollyInCore;
         const Grid::Block& block = headers[b];
-        const Vector3 origin = pass.linear * block.base + pass.translationFromCentre;
+        const Vector3 origin = pass.placement.template Origin<RightAngles>(block.base);
         const uint16_t* offsets = points.BlockOffsets(b);
         const uint32_t* normals = points.BlockNormals(b);
         uint8_t* texels = pass.pixels + (size_t{block.row} * pass.width + block.column) * 4;
@@ -477,8 +539,9 @@ void StampPortable(StampPass& pass) {
                 for (uint32_t i = 0; i < Lanes; ++i)
                     weights[i] = fullWeight;
             } else {
-                WeighRow(offsets + at, offsets + Grid::BlockSlots + at, offsets + 2 * Grid::BlockSlots + at,
-                         pass.perStep, origin, pass.radius2, pass.falloff, pass.weightScale, weights);
+                WeighRow<RightAngles>(offsets + at, offsets + Grid::BlockSlots + at,
+                                      offsets + 2 * Grid::BlockSlots + at, pass.placement.perStep, origin,
+                                      pass.radius2, pass.falloff, pass.weightScale, weights);
             }
             if (facingTest) FaceRow(normals + at, spray, weights);
             uint32_t bits = 0;
@@ -503,6 +566,7 @@ void StampPortable(StampPass& pass) {
 // The same stamp with a block row in one vector: eight points weighed, and their texels blended
 // with masked loads and stores, so that nothing but the painted texels is touched. What the loop
 // needs is copied out of the pass first, so that the compiler keeps it in registers.
+template <bool RightAngles>
 STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const Grid& points = *pass.points;
     const Grid::Block* headers = points.Blocks();
@@ -510,21 +574,22 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
     const size_t blockCount = pass.blockCount, rowBytes = pass.width * 4, tilesWide = pass.tilesWide;
     uint8_t* const pixels = pass.pixels;
     uint8_t* const tileMark = pass.tileMark;
-    const glm::mat3 linear = pass.linear;
-    const Vector3 fromCentre = pass.translationFromCentre;
+    const Placement placement = pass.placement;
     StampPass::Result result;
 
-    const glm::mat3& m = pass.perStep;
+    const glm::mat3& m = placement.perStep;
     const __m256 m00 = _mm256_set1_ps(m[0][0]), m01 = _mm256_set1_ps(m[0][1]), m02 = _mm256_set1_ps(m[0][2]);
     const __m256 m10 = _mm256_set1_ps(m[1][0]), m11 = _mm256_set1_ps(m[1][1]), m12 = _mm256_set1_ps(m[1][2]);
     const __m256 m20 = _mm256_set1_ps(m[2][0]), m21 = _mm256_set1_ps(m[2][1]), m22 = _mm256_set1_ps(m[2][2]);
     const __m256 radius2 = _mm256_set1_ps(pass.radius2);
     const __m256 toUnit = _mm256_set1_ps(pass.falloff.toUnit);
     const __m256 innerToUnit = _mm256_set1_ps(pass.falloff.inner * pass.falloff.toUnit);
-    const __m256 scale = _mm256_set1_ps(pass.weightScale);
+    // The weight scale * (1 - t^2 (3 - 2t)) + 0.5 as (scale + 0.5) - t^2 (3 scale - 2 scale t).
+    const __m256 roundedScale = _mm256_set1_ps(pass.weightScale + 0.5f),
+                 threeScale = _mm256_set1_ps(3.0f * pass.weightScale),
+                 twoScale = _mm256_set1_ps(2.0f * pass.weightScale);
     const __m256i fullWeight = _mm256_set1_epi32(static_cast<int>(pass.weightScale + 0.5f));
-    const __m256 zero = _mm256_setzero_ps(), half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
-    const __m256 two = _mm256_set1_ps(2.0f), three = _mm256_set1_ps(3.0f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 toSigned = _mm256_set1_ps(2.0f / 65535.0f), minusOne = _mm256_set1_ps(-1.0f);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const bool facingTest = pass.localSpray != nullptr;
@@ -564,7 +629,7 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
         // The block's rows step by step side by side rather than one after the other: each row's
         // chain of dependent steps is long, and interleaved they overlap.
         if (!(entry & WhollyInCore)) {
-            const Vector3 origin = linear * block.base + fromCentre;
+            const Vector3 origin = placement.template Origin<RightAngles>(block.base);
             const __m256 o0 = _mm256_set1_ps(origin.x), o1 = _mm256_set1_ps(origin.y),
                          o2 = _mm256_set1_ps(origin.z);
             constexpr uint32_t Axis = Grid::BlockSlots / Lanes; // vectors from one axis to the next
@@ -574,20 +639,21 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
                 const __m256 qy = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(axes + Axis + r)));
                 const __m256 qz =
                     _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(axes + 2 * Axis + r)));
-                const __m256 ox =
-                    _mm256_fmadd_ps(m20, qz, _mm256_fmadd_ps(m10, qy, _mm256_fmadd_ps(m00, qx, o0)));
-                const __m256 oy =
-                    _mm256_fmadd_ps(m21, qz, _mm256_fmadd_ps(m11, qy, _mm256_fmadd_ps(m01, qx, o1)));
-                const __m256 oz =
-                    _mm256_fmadd_ps(m22, qz, _mm256_fmadd_ps(m12, qy, _mm256_fmadd_ps(m02, qx, o2)));
+                __m256 ox = _mm256_fmadd_ps(m00, qx, o0), oy = _mm256_fmadd_ps(m11, qy, o1),
+                       oz = _mm256_fmadd_ps(m22, qz, o2);
+                if constexpr (!RightAngles) {
+                    ox = _mm256_fmadd_ps(m20, qz, _mm256_fmadd_ps(m10, qy, ox));
+                    oy = _mm256_fmadd_ps(m21, qz, _mm256_fmadd_ps(m01, qx, oy));
+                    oz = _mm256_fmadd_ps(m12, qy, _mm256_fmadd_ps(m02, qx, oz));
+                }
                 const __m256 d2 = _mm256_fmadd_ps(oz, oz, _mm256_fmadd_ps(oy, oy, _mm256_mul_ps(ox, ox)));
                 keep[r] = _mm256_and_ps(keep[r], _mm256_cmp_ps(d2, radius2, _CMP_LE_OQ));
-                // FalloffShape::AtSquared with the instruction's square root.
-                __m256 t = _mm256_fmsub_ps(_mm256_sqrt_ps(d2), toUnit, innerToUnit);
-                t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
-                const __m256 falloff =
-                    _mm256_fnmadd_ps(_mm256_mul_ps(t, t), _mm256_fnmadd_ps(two, t, three), one);
-                w[r] = _mm256_cvttps_epi32(_mm256_fmadd_ps(scale, falloff, half));
+                // FalloffShape::AtSquared with the instruction's square root. Within the sphere t
+                // is at most 1 but for rounding, which leaves a weight of 0 there.
+                const __m256 t =
+                    _mm256_max_ps(_mm256_fmsub_ps(_mm256_sqrt_ps(d2), toUnit, innerToUnit), zero);
+                w[r] = _mm256_cvttps_epi32(_mm256_fnmadd_ps(
+                    _mm256_mul_ps(t, t), _mm256_fnmadd_ps(twoScale, t, threeScale), roundedScale));
             }
         }
         if (facingTest) {
@@ -648,6 +714,7 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
 
 // The same stamp two block rows at a time, sixteen points in one vector, with mask registers for
 // what lanes keep; each row's texels are read and written as eight, masked.
+template <bool RightAngles>
 STAMP_AVX512 void StampAvx512(StampPass& pass) {
     const Grid& points = *pass.points;
     const Grid::Block* headers = points.Blocks();
@@ -655,21 +722,22 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
     const size_t blockCount = pass.blockCount, rowBytes = pass.width * 4, tilesWide = pass.tilesWide;
     uint8_t* const pixels = pass.pixels;
     uint8_t* const tileMark = pass.tileMark;
-    const glm::mat3 linear = pass.linear;
-    const Vector3 fromCentre = pass.translationFromCentre;
+    const Placement placement = pass.placement;
     StampPass::Result result;
 
-    const glm::mat3& m = pass.perStep;
+    const glm::mat3& m = placement.perStep;
     const __m512 m00 = _mm512_set1_ps(m[0][0]), m01 = _mm512_set1_ps(m[0][1]), m02 = _mm512_set1_ps(m[0][2]);
     const __m512 m10 = _mm512_set1_ps(m[1][0]), m11 = _mm512_set1_ps(m[1][1]), m12 = _mm512_set1_ps(m[1][2]);
     const __m512 m20 = _mm512_set1_ps(m[2][0]), m21 = _mm512_set1_ps(m[2][1]), m22 = _mm512_set1_ps(m[2][2]);
     const __m512 radius2 = _mm512_set1_ps(pass.radius2);
     const __m512 toUnit = _mm512_set1_ps(pass.falloff.toUnit);
     const __m512 innerToUnit = _mm512_set1_ps(pass.falloff.inner * pass.falloff.toUnit);
-    const __m512 scale = _mm512_set1_ps(pass.weightScale);
+    // The weight scale * (1 - t^2 (3 - 2t)) + 0.5 as (scale + 0.5) - t^2 (3 scale - 2 scale t).
+    const __m512 roundedScale = _mm512_set1_ps(pass.weightScale + 0.5f),
+                 threeScale = _mm512_set1_ps(3.0f * pass.weightScale),
+                 twoScale = _mm512_set1_ps(2.0f * pass.weightScale);
     const __m512i fullWeight = _mm512_set1_epi32(static_cast<int>(pass.weightScale + 0.5f));
-    const __m512 zero = _mm512_setzero_ps(), half = _mm512_set1_ps(0.5f), one = _mm512_set1_ps(1.0f);
-    const __m512 two = _mm512_set1_ps(2.0f), three = _mm512_set1_ps(3.0f);
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
     const __m512 toSigned = _mm512_set1_ps(2.0f / 65535.0f), minusOne = _mm512_set1_ps(-1.0f);
     const __m512 signBit = _mm512_castsi512_ps(_mm512_set1_epi32(static_cast<int>(0x80000000u)));
     const bool facingTest = pass.localSpray != nullptr;
@@ -695,7 +763,7 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
         uint32_t coveredWord;
         std::memcpy(&coveredWord, block.covered, sizeof coveredWord);
         const bool wholeCore = (entry & WhollyInCore) != 0;
-        const Vector3 origin = linear * block.base + fromCentre;
+        const Vector3 origin = placement.template Origin<RightAngles>(block.base);
         const __m512 o0 = _mm512_set1_ps(origin.x), o1 = _mm512_set1_ps(origin.y),
                      o2 = _mm512_set1_ps(origin.z);
         const __m256i* axes = reinterpret_cast<const __m256i*>(offsets);
@@ -730,21 +798,22 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
                     _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + Axis + h)));
                 const __m512 qz =
                     _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + 2 * Axis + h)));
-                const __m512 ox =
-                    _mm512_fmadd_ps(m20, qz, _mm512_fmadd_ps(m10, qy, _mm512_fmadd_ps(m00, qx, o0)));
-                const __m512 oy =
-                    _mm512_fmadd_ps(m21, qz, _mm512_fmadd_ps(m11, qy, _mm512_fmadd_ps(m01, qx, o1)));
-                const __m512 oz =
-                    _mm512_fmadd_ps(m22, qz, _mm512_fmadd_ps(m12, qy, _mm512_fmadd_ps(m02, qx, o2)));
+                __m512 ox = _mm512_fmadd_ps(m00, qx, o0), oy = _mm512_fmadd_ps(m11, qy, o1),
+                       oz = _mm512_fmadd_ps(m22, qz, o2);
+                if constexpr (!RightAngles) {
+                    ox = _mm512_fmadd_ps(m20, qz, _mm512_fmadd_ps(m10, qy, ox));
+                    oy = _mm512_fmadd_ps(m21, qz, _mm512_fmadd_ps(m01, qx, oy));
+                    oz = _mm512_fmadd_ps(m12, qy, _mm512_fmadd_ps(m02, qx, oz));
+                }
                 const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
                 keep = _mm512_mask_cmp_ps_mask(keep, d2, radius2, _CMP_LE_OQ);
                 if (!keep) continue;
-                // FalloffShape::AtSquared with the instruction's square root.
-                __m512 t = _mm512_fmsub_ps(_mm512_sqrt_ps(d2), toUnit, innerToUnit);
-                t = _mm512_min_ps(_mm512_max_ps(t, zero), one);
-                const __m512 falloff =
-                    _mm512_fnmadd_ps(_mm512_mul_ps(t, t), _mm512_fnmadd_ps(two, t, three), one);
-                weight = _mm512_cvttps_epi32(_mm512_fmadd_ps(scale, falloff, half));
+                // FalloffShape::AtSquared with the instruction's square root. Within the sphere t
+                // is at most 1 but for rounding, which leaves a weight of 0 there.
+                const __m512 t =
+                    _mm512_max_ps(_mm512_fmsub_ps(_mm512_sqrt_ps(d2), toUnit, innerToUnit), zero);
+                weight = _mm512_cvttps_epi32(_mm512_fnmadd_ps(
+                    _mm512_mul_ps(t, t), _mm512_fnmadd_ps(twoScale, t, threeScale), roundedScale));
             }
             // Lanes with a weight of 0 are neither read nor written.
             const __mmask16 paints = _mm512_mask_cmpgt_epi32_mask(keep, weight, _mm512_setzero_si512());
@@ -784,17 +853,25 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
 
 #endif
 
-void RunStamp(SphereBrush::Kernel kernel, StampPass& pass) {
+template <bool RightAngles>
+void RunStampPlaced(SphereBrush::Kernel kernel, StampPass& pass) {
     switch (kernel) {
 #if VELMORA_STAMP_AVX2
     case SphereBrush::Kernel::Avx512:
-        return StampAvx512(pass);
+        return StampAvx512<RightAngles>(pass);
     case SphereBrush::Kernel::Avx2:
-        return StampAvx2(pass);
+        return StampAvx2<RightAngles>(pass);
 #endif
     default:
-        return StampPortable(pass);
+        return StampPortable<RightAngles>(pass);
     }
+}
+
+void RunStamp(SphereBrush::Kernel kernel, StampPass& pass) {
+    if (pass.placement.rightAngles)
+        RunStampPlaced<true>(kernel, pass);
+    else
+        RunStampPlaced<false>(kernel, pass);
 }
 
 } // namespace
@@ -899,9 +976,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     StampPass pass{&points,
                    reach.blocks,
                    reach.count,
-                   linear,
-                   linear * points.Step(),
-                   translation - center,
+                   Placement(linear, inverse, translation, center, points.Step()),
                    radius * radius,
                    falloff,
                    strength * 256.0f,

@@ -153,6 +153,9 @@ TEST_F(PaintSphereBrush, PaintsExactlyTheTexelsInsideUnderAnyTransform) {
         Vector3 centre;
         float radius;
     };
+    // A stretched parent of a turned child: the object's axes no longer meet at right angles.
+    const Matrix4 sheared = Trs({0.3f, 0, 0}, IdentityRotation(), {2.0f, 0.6f, 1.0f}) *
+                            Trs({0, 0, 0}, Rotation::Euler(30, 45, 0), Vector3(1));
     const Case cases[] = {
         {"identity", Matrix4(1.0f), {0.5f, 0.1f, 0.2f}, 0.25f},
         {"moved", Trs({5, -2, 3}, IdentityRotation(), Vector3(1)), {5.5f, -1.9f, 3.2f}, 0.25f},
@@ -163,6 +166,7 @@ TEST_F(PaintSphereBrush, PaintsExactlyTheTexelsInsideUnderAnyTransform) {
          {-2.2f, 1.3f, 4.4f},
          0.3f},
         {"mirrored", Trs({0, 0, 0}, IdentityRotation(), {-1, 1, 1}), {-0.5f, 0.1f, 0.2f}, 0.25f},
+        {"sheared", sheared, Vector3(sheared * Vector4(0.5f, 0.1f, 0.2f, 1.0f)), 0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,12 +472,15 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
             int checked = 0;
             for (int stamp = 0; stamp < 40; ++stamp) {
                 SCOPED_TRACE(stamp);
-                const Matrix4 objectToWorld =
+                Matrix4 objectToWorld =
                     stamp % 4 == 0
                         ? Matrix4(1.0f)
                         : Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
                               Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
                               {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
+                // Under a stretched parent the object's axes no longer meet at right angles.
+                if (stamp % 4 == 2)
+                    objectToWorld = Trs({}, IdentityRotation(), {1.6f, 0.7f, 1.0f}) * objectToWorld;
                 // A centre on or near the surface, so that the stamp paints something.
                 size_t at = static_cast<size_t>(unit(random) * static_cast<float>(points.Size() - 1));
                 Vector3 onSurface;
@@ -607,10 +614,12 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
             size_t differing = 0, painted = 0;
             for (int stamp = 0; stamp < 30; ++stamp) {
                 SCOPED_TRACE(stamp);
-                const Matrix4 objectToWorld =
+                Matrix4 objectToWorld =
                     Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
                         Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
                         {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
+                if (stamp % 4 == 2)
+                    objectToWorld = Trs({}, IdentityRotation(), {1.6f, 0.7f, 1.0f}) * objectToWorld;
                 const Vector3 onSurface =
                     points.Point(static_cast<size_t>(unit(random) * (points.Size() - 1)));
                 SphereBrush brush;

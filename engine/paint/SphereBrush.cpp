@@ -352,8 +352,8 @@ struct Placement {
 
     Placement(const glm::mat3& linear, const glm::mat3& inverse, const Vector3& translation,
               const Vector3& center, float step) {
-        // At right angles within rounding: neglecting dot products of the axes below 1e-6 of their
-        // lengths moves a distance by less than 2e-6 of itself.
+        // At right angles within rounding: neglecting dot products of the axes up to 1e-6 of their
+        // lengths' product moves a distance by at most about 1e-6 of itself.
         const float lengths[3] = {glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])};
         rightAngles = true;
         for (int i = 0; i < 3; ++i)

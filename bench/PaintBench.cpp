@@ -221,9 +221,6 @@ void StampIndexedPortable(benchmark::State& state) {
     Stamps(state, SphereStamps, SphereBrush::Kernel::Portable);
 }
 BENCHMARK(StampIndexedPortable)->Unit(benchmark::kMicrosecond);
-StampCase SphereStampsWarm() { StampCase c = SphereStamps(); c.centres.resize(1); return c; }
-void StampIndexedWarm(benchmark::State& state) { Stamps(state, SphereStampsWarm, SphereBrush::Kernel::Avx512); }
-BENCHMARK(StampIndexedWarm)->Unit(benchmark::kMicrosecond);
 
 StampCase LegStamps() {
     return GameStamps(MeshShapes::Cylinder(0.035f, 0.4f, 16), {0.07f, 0.4f, 0.07f});

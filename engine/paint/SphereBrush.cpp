@@ -769,11 +769,13 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
         const __m256i* axes = reinterpret_cast<const __m256i*>(offsets);
         constexpr uint32_t Axis = Grid::BlockSlots / PairLanes; // vectors from one axis to the next
         uint32_t slots = 0;
-        // Two rows at a time, the cheap tests first: rows that face away from the spray, or lie
-        // beyond the sphere, are left there (such rows come in runs, so the branches predict well).
-        for (uint32_t h = 0; h < Pairs; ++h) {
-            __mmask16 keep = static_cast<__mmask16>(coveredWord >> (h * PairLanes));
-            if (facingTest) {
+        // Both pairs of rows side by side, the cheap tests first: a block whose rows all face away
+        // from the spray, or lie beyond the sphere, is left there.
+        __mmask16 keep[Pairs];
+        for (uint32_t h = 0; h < Pairs; ++h)
+            keep[h] = static_cast<__mmask16>(coveredWord >> (h * PairLanes));
+        if (facingTest) {
+            for (uint32_t h = 0; h < Pairs; ++h) {
                 const __m512i packed = _mm512_loadu_si512(normals + h * PairLanes);
                 __m512 px =
                     _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_and_si512(packed, low16)), toSigned, minusOne);
@@ -788,11 +790,13 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
                 px = _mm512_mask_blend_ps(folded, px, fx);
                 py = _mm512_mask_blend_ps(folded, py, fy);
                 const __m512 facing = _mm512_fmadd_ps(nz, s2, _mm512_fmadd_ps(py, s1, _mm512_mul_ps(px, s0)));
-                keep = _mm512_mask_cmp_ps_mask(keep, facing, zero, _CMP_LT_OQ);
-                if (!keep) continue;
+                keep[h] = _mm512_mask_cmp_ps_mask(keep[h], facing, zero, _CMP_LT_OQ);
             }
-            __m512i weight = fullWeight;
-            if (!wholeCore) {
+            if (!(keep[0] | keep[1])) continue;
+        }
+        __m512 d2[Pairs];
+        if (!wholeCore) {
+            for (uint32_t h = 0; h < Pairs; ++h) {
                 const __m512 qx = _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + h)));
                 const __m512 qy =
                     _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + Axis + h)));
@@ -805,31 +809,42 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
                     oy = _mm512_fmadd_ps(m21, qz, _mm512_fmadd_ps(m01, qx, oy));
                     oz = _mm512_fmadd_ps(m12, qy, _mm512_fmadd_ps(m02, qx, oz));
                 }
-                const __m512 d2 = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
-                keep = _mm512_mask_cmp_ps_mask(keep, d2, radius2, _CMP_LE_OQ);
-                if (!keep) continue;
+                d2[h] = _mm512_fmadd_ps(oz, oz, _mm512_fmadd_ps(oy, oy, _mm512_mul_ps(ox, ox)));
+                keep[h] = _mm512_mask_cmp_ps_mask(keep[h], d2[h], radius2, _CMP_LE_OQ);
+            }
+            if (!(keep[0] | keep[1])) continue;
+        }
+        // The texels within the sphere are read before their weights are known, so that the read
+        // does not wait on them.
+        __m512i dst[Pairs];
+        for (uint32_t h = 0; h < Pairs; ++h) {
+            const int* row = reinterpret_cast<const int*>(texels + 2 * h * rowBytes);
+            dst[h] = _mm512_inserti64x4(
+                _mm512_castsi256_si512(_mm256_maskz_loadu_epi32(static_cast<__mmask8>(keep[h]), row)),
+                _mm256_maskz_loadu_epi32(static_cast<__mmask8>(keep[h] >> 8), row + rowBytes / 4), 1);
+        }
+        for (uint32_t h = 0; h < Pairs; ++h) {
+            __m512i weight = fullWeight;
+            if (!wholeCore) {
                 // FalloffShape::AtSquared with the instruction's square root. Within the sphere t
                 // is at most 1 but for rounding, which leaves a weight of 0 there.
                 const __m512 t =
-                    _mm512_max_ps(_mm512_fmsub_ps(_mm512_sqrt_ps(d2), toUnit, innerToUnit), zero);
+                    _mm512_max_ps(_mm512_fmsub_ps(_mm512_sqrt_ps(d2[h]), toUnit, innerToUnit), zero);
                 weight = _mm512_cvttps_epi32(_mm512_fnmadd_ps(
                     _mm512_mul_ps(t, t), _mm512_fnmadd_ps(twoScale, t, threeScale), roundedScale));
             }
-            // Lanes with a weight of 0 are neither read nor written.
-            const __mmask16 paints = _mm512_mask_cmpgt_epi32_mask(keep, weight, _mm512_setzero_si512());
+            // Lanes with a weight of 0 are not written.
+            const __mmask16 paints = _mm512_mask_cmpgt_epi32_mask(keep[h], weight, _mm512_setzero_si512());
             slots |= static_cast<uint32_t>(paints) << (h * PairLanes);
             const __mmask8 first = static_cast<__mmask8>(paints), second = static_cast<__mmask8>(paints >> 8);
             int* row = reinterpret_cast<int*>(texels + 2 * h * rowBytes);
-            int* next = reinterpret_cast<int*>(texels + (2 * h + 1) * rowBytes);
-            const __m512i dst =
-                _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(first, row)),
-                                   _mm256_maskz_loadu_epi32(second, next), 1);
+            int* next = row + rowBytes / 4;
             const __m512i kept = _mm512_sub_epi32(full, weight);
             const __m512i rb = _mm512_and_si512(
                 _mm512_srli_epi32(
                     _mm512_add_epi32(
                         _mm512_add_epi32(_mm512_mullo_epi32(targetRb, weight),
-                                         _mm512_mullo_epi32(_mm512_and_si512(dst, evenBytes), kept)),
+                                         _mm512_mullo_epi32(_mm512_and_si512(dst[h], evenBytes), kept)),
                         rounding),
                     8),
                 evenBytes);
@@ -838,7 +853,7 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
                 _mm512_add_epi32(
                     _mm512_add_epi32(
                         _mm512_mullo_epi32(targetGa, weight),
-                        _mm512_mullo_epi32(_mm512_and_si512(_mm512_srli_epi32(dst, 8), evenBytes), kept)),
+                        _mm512_mullo_epi32(_mm512_and_si512(_mm512_srli_epi32(dst[h], 8), evenBytes), kept)),
                     rounding));
             const __m512i out = _mm512_or_si512(rb, ga);
             _mm256_mask_storeu_epi32(row, first, _mm512_castsi512_si256(out));

@@ -279,11 +279,10 @@ struct BlocksInReach {
 // radius * |row i of the inverse|, and its bounding box is the grid query. A block's ball of radius
 // r maps into a ball of at most stretch * r round its centre's image, so blocks wholly beyond the
 // sphere are left unread, and blocks wholly within the hard core need no distances (the slack
-// covers rounding). With pixels, the rows of the texture the blocks cover are asked for on the way.
+// covers rounding).
 BlocksInReach FindBlocks([[maybe_unused]] SphereBrush::Kernel kernel, const Grid& points,
                          const glm::mat3& linear, const glm::mat3& inverse, const Vector3& translation,
-                         const Vector3& center, float radius, float inner, const uint8_t* pixels = nullptr,
-                         size_t width = 0) {
+                         const Vector3& center, float radius, float inner) {
     const Vector3 localCenter = inverse * (center - translation);
     Vector3 reach;
     for (int i = 0; i < 3; ++i)
@@ -319,15 +318,6 @@ BlocksInReach FindBlocks([[maybe_unused]] SphereBrush::Kernel kernel, const Grid
     else
 #endif
         count = TestBalls(test, ranges.data(), ranges.size(), blocks);
-    if (pixels) {
-        const Grid::Block* headers = points.Blocks();
-        for (size_t k = 0; k < count; ++k) {
-            const Grid::Block& block = headers[blocks[k] & ~WhollyInCore];
-            const uint8_t* texels = pixels + (size_t{block.row} * width + block.column) * 4;
-            for (uint32_t r = 0; r < Grid::BlockRows; ++r)
-                __builtin_prefetch(texels + r * width * 4, 1);
-        }
-    }
     return {blocks, count, spanned, tested};
 }
 
@@ -419,16 +409,12 @@ struct StampPass {
     } result;
 };
 
-// Textures larger than this are asked for before a stamp blends them: the stamp's rows of such a
-// texture are likely far off in the memory hierarchy, while a smaller one (the game's parts) stays
-// near from stamp to stamp and asking would only cost time.
-constexpr size_t FarTextureBytes = 1u << 20;
-
 // How many blocks ahead a stamp asks for a block's points and normals.
 constexpr size_t FetchAhead = 4;
 
 STAMP_INLINE void FetchBlock(const Grid& points, uint32_t entry, bool normals) {
     const uint32_t block = entry & ~WhollyInCore;
+    __builtin_prefetch(points.Blocks() + block);
     const char* offsets = reinterpret_cast<const char*>(points.BlockOffsets(block));
     if (!(entry & WhollyInCore))
         for (size_t at = 0; at < Grid::BytesPerBlockPoints; at += 64)
@@ -981,8 +967,7 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     // One kernel for the whole stamp, whatever another thread asks for meanwhile.
     const Kernel kernel = ActiveKernel();
     const BlocksInReach reach =
-        FindBlocks(kernel, points, linear, inverse, translation, center, radius, falloff.inner,
-                   texture.ByteSize() > FarTextureBytes ? pixels : nullptr, width);
+        FindBlocks(kernel, points, linear, inverse, translation, center, radius, falloff.inner);
 
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
     // facing test runs in object space against one pulled-back direction.

@@ -300,9 +300,12 @@ BlocksInReach FindBlocks([[maybe_unused]] SphereBrush::Kernel kernel, const Grid
     const size_t spanned = points.ForEachBlocksNear(query, [&](uint32_t first, uint32_t end) {
         ranges.push_back({first, end});
         tested += end - first;
-        for (const float* axis : {balls.x, balls.y, balls.z, balls.radius})
-            for (uint32_t b = first; b < end + 15; b += 16)
-                __builtin_prefetch(axis + b);
+        // The range's first and last lines of each array, without a loop whose count varies: a
+        // range is a row of cells, seldom more than two lines.
+        for (const float* axis : {balls.x, balls.y, balls.z, balls.radius}) {
+            __builtin_prefetch(axis + first);
+            __builtin_prefetch(axis + end - 1);
+        }
     });
     // Scratch only grows, so that it is not cleared stamp after stamp.
     static thread_local std::vector<uint32_t> scratch;

@@ -412,7 +412,7 @@ struct StampPass {
     } result;
 };
 
-// How many blocks ahead a stamp asks for a block's points and normals.
+// How many blocks ahead a stamp asks for a block's header, points and normals.
 constexpr size_t FetchAhead = 4;
 
 STAMP_INLINE void FetchBlock(const Grid& points, uint32_t entry, bool normals) {

@@ -34,6 +34,18 @@ Matrix4 Trs(const Vector3& position, const Quaternion& rotation, const Vector3& 
            glm::scale(Matrix4(1.0f), scale);
 }
 
+// A random placement for a random stamp: moved, turned and stretched (mirrored on every third
+// stamp), and on every fourth from the third on under a stretched parent, where the object's axes
+// no longer meet at right angles.
+Matrix4 RandomPlacement(int stamp, std::mt19937& random) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
+    Matrix4 objectToWorld = Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
+                                Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
+                                {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
+    if (stamp % 4 == 2) objectToWorld = Trs({}, IdentityRotation(), {1.6f, 0.7f, 1.0f}) * objectToWorld;
+    return objectToWorld;
+}
+
 bool IsWhite(const PaintTexture& texture, uint32_t texel) {
     const uint8_t* p = texture.Data() + static_cast<size_t>(texel) * 4;
     return p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
@@ -472,15 +484,7 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
             int checked = 0;
             for (int stamp = 0; stamp < 40; ++stamp) {
                 SCOPED_TRACE(stamp);
-                Matrix4 objectToWorld =
-                    stamp % 4 == 0
-                        ? Matrix4(1.0f)
-                        : Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
-                              Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
-                              {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
-                // Under a stretched parent the object's axes no longer meet at right angles.
-                if (stamp % 4 == 2)
-                    objectToWorld = Trs({}, IdentityRotation(), {1.6f, 0.7f, 1.0f}) * objectToWorld;
+                const Matrix4 objectToWorld = stamp % 4 == 0 ? Matrix4(1.0f) : RandomPlacement(stamp, random);
                 // A centre on or near the surface, so that the stamp paints something.
                 size_t at = static_cast<size_t>(unit(random) * static_cast<float>(points.Size() - 1));
                 Vector3 onSurface;
@@ -614,12 +618,7 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
             size_t differing = 0, painted = 0;
             for (int stamp = 0; stamp < 30; ++stamp) {
                 SCOPED_TRACE(stamp);
-                Matrix4 objectToWorld =
-                    Trs({signedUnit(random), signedUnit(random), signedUnit(random)},
-                        Rotation::Euler(360 * unit(random), 360 * unit(random), 360 * unit(random)),
-                        {0.5f + unit(random), 0.5f + unit(random), stamp % 3 == 0 ? -1.0f : 1.2f});
-                if (stamp % 4 == 2)
-                    objectToWorld = Trs({}, IdentityRotation(), {1.6f, 0.7f, 1.0f}) * objectToWorld;
+                const Matrix4 objectToWorld = RandomPlacement(stamp, random);
                 const Vector3 onSurface =
                     points.Point(static_cast<size_t>(unit(random) * (points.Size() - 1)));
                 SphereBrush brush;

@@ -752,11 +752,6 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
         uint32_t coveredWord;
         std::memcpy(&coveredWord, block.covered, sizeof coveredWord);
         const bool wholeCore = (entry & WhollyInCore) != 0;
-        const Vector3 origin = placement.template Origin<RightAngles>(block.base);
-        const __m512 o0 = _mm512_set1_ps(origin.x), o1 = _mm512_set1_ps(origin.y),
-                     o2 = _mm512_set1_ps(origin.z);
-        const __m256i* axes = reinterpret_cast<const __m256i*>(offsets);
-        constexpr uint32_t Axis = Grid::BlockSlots / PairLanes; // vectors from one axis to the next
         uint32_t slots = 0;
         // Both pairs of rows side by side, the cheap tests first: a block whose rows all face away
         // from the spray, or lie beyond the sphere, is left there.
@@ -785,6 +780,11 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
         }
         __m512 d2[Pairs];
         if (!wholeCore) {
+            const Vector3 origin = placement.template Origin<RightAngles>(block.base);
+            const __m512 o0 = _mm512_set1_ps(origin.x), o1 = _mm512_set1_ps(origin.y),
+                         o2 = _mm512_set1_ps(origin.z);
+            const __m256i* axes = reinterpret_cast<const __m256i*>(offsets);
+            constexpr uint32_t Axis = Grid::BlockSlots / PairLanes; // vectors from one axis to the next
             for (uint32_t h = 0; h < Pairs; ++h) {
                 const __m512 qx = _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm256_loadu_si256(axes + h)));
                 const __m512 qy =

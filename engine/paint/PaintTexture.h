@@ -3,6 +3,7 @@
 // v = 0 (the bottom of the image, as a renderer uploads it). A dirty rectangle grows with every
 // change until ClearDirty, so a renderer can upload just that part.
 #include "engine/math/Color.h"
+#include "engine/paint/CacheLineAllocator.h"
 
 #include <array>
 #include <cstdint>
@@ -93,7 +94,8 @@ private:
     int _width = 0;
     int _height = 0;
     Color _initial = Color::White();
-    std::vector<uint8_t> _pixels;
+    // Aligned, so that the eight texels of a brush block's row lie in one line.
+    CacheLineVector<uint8_t> _pixels;
     TexelRect _dirty;
     uint64_t _revision = 0;
     std::vector<uint64_t> _tileRevision; // per tile, the revision of its last change

@@ -241,7 +241,7 @@ SurfacePointGrid::SurfacePointGrid(const std::vector<SurfaceSample>& samples, ui
     std::partial_sum(_cellStart.begin(), _cellStart.end(), _cellStart.begin());
 
     _blocks.resize(blockCount);
-    for (std::vector<float>* axis : {&_ballX, &_ballY, &_ballZ, &_ballRadius})
+    for (CacheLineVector<float>* axis : {&_ballX, &_ballY, &_ballZ, &_ballRadius})
         axis->assign(blockCount + Padding, 0.0f);
     _blockRecords.assign(blockCount + 1, 0);
     _offsets.assign(blockCount * 3 * BlockSlots, 0);

@@ -11,6 +11,7 @@
 // split into blocks of the points in each grid cell, so that none is wider than a cell.
 #include "engine/math/Vector.h"
 #include "engine/mesh/MeshBounds.h"
+#include "engine/paint/CacheLineAllocator.h"
 
 #include <array>
 #include <cmath>
@@ -139,11 +140,13 @@ private:
     size_t _size = 0;
     uint32_t _width = 1u << 16;
     std::vector<uint32_t> _cellStart; // cell c holds blocks [_cellStart[c], _cellStart[c + 1])
-    std::vector<Block> _blocks;       // cell by cell
-    std::vector<float> _ballX, _ballY, _ballZ, _ballRadius; // one per block, and Padding
-    std::vector<uint32_t> _blockRecords;                    // block b's first record, and Size() at the end
-    std::vector<uint16_t> _offsets;                         // 3 BlockSlots per block
-    std::vector<uint32_t> _normals;                         // BlockSlots per block
+    // Cache-line aligned: a block's points then take three lines and its normals two, and a run
+    // of balls no more lines than it needs.
+    CacheLineVector<Block> _blocks;                             // cell by cell
+    CacheLineVector<float> _ballX, _ballY, _ballZ, _ballRadius; // one per block, and Padding
+    std::vector<uint32_t> _blockRecords; // block b's first record, and Size() at the end
+    CacheLineVector<uint16_t> _offsets;  // 3 BlockSlots per block
+    CacheLineVector<uint32_t> _normals;  // BlockSlots per block
 };
 
 template <class Visit>

@@ -64,7 +64,8 @@ struct FalloffShape {
 #endif
 #define STAMP_INLINE inline __attribute__((always_inline))
 #define STAMP_AVX2 __attribute__((target("avx2,fma,bmi,popcnt")))
-#define STAMP_AVX512 __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq,avx2,fma,bmi,popcnt")))
+#define STAMP_AVX512                                                                                         \
+    __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq,avx512cd,avx2,fma,bmi,popcnt")))
 
 // What the processor can run.
 bool Avx2Available() {
@@ -81,7 +82,7 @@ bool Avx512Available() {
 #if VELMORA_STAMP_AVX2
     static const bool available = Avx2Available() && __builtin_cpu_supports("avx512f") &&
                                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512dq");
+                                  __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512cd");
     return available;
 #else
     return false;
@@ -391,6 +392,12 @@ struct StampPass {
     size_t width;
     uint8_t* tileMark;
     uint32_t tilesWide;
+    // Out, block by block, from the AVX-512 kernel: the slots it painted (0: none) and its corner,
+    // column | row << 16, summed up after the blocks. There the bookkeeping in the loop cost a
+    // sixth of a stamp whose data is near; the narrower kernels do it as they go, where it costs
+    // less than a pass of its own.
+    uint32_t* paintedSlots;
+    uint32_t* corners;
     // Out.
     struct Result {
         size_t painted = 0;
@@ -411,6 +418,10 @@ struct StampPass {
         }
     } result;
 };
+
+STAMP_INLINE uint32_t CornerOf(const Grid::Block& block) {
+    return uint32_t{block.column} | uint32_t{block.row} << 16;
+}
 
 // How many blocks ahead a stamp asks for a block's header, points and normals.
 constexpr size_t FetchAhead = 4;
@@ -700,6 +711,7 @@ STAMP_AVX2 void StampAvx2(StampPass& pass) {
 // flow analysis then reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 // The same stamp two block rows at a time, sixteen points in one vector, with mask registers for
 // what lanes keep; each row's texels are read and written as eight, masked.
@@ -708,11 +720,11 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
     const Grid& points = *pass.points;
     const Grid::Block* headers = points.Blocks();
     const uint32_t* blocks = pass.blocks;
-    const size_t blockCount = pass.blockCount, rowBytes = pass.width * 4, tilesWide = pass.tilesWide;
+    const size_t blockCount = pass.blockCount, rowBytes = pass.width * 4;
     uint8_t* const pixels = pass.pixels;
-    uint8_t* const tileMark = pass.tileMark;
+    uint32_t* const paintedSlots = pass.paintedSlots;
+    uint32_t* const corners = pass.corners;
     const Placement placement = pass.placement;
-    StampPass::Result result;
 
     const glm::mat3& m = placement.perStep;
     const __m512 m00 = _mm512_set1_ps(m[0][0]), m01 = _mm512_set1_ps(m[0][1]), m02 = _mm512_set1_ps(m[0][2]);
@@ -753,6 +765,8 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
         std::memcpy(&coveredWord, block.covered, sizeof coveredWord);
         const bool wholeCore = (entry & WhollyInCore) != 0;
         uint32_t slots = 0;
+        paintedSlots[k] = 0;
+        corners[k] = CornerOf(block);
         // Both pairs of rows side by side, the cheap tests first: a block whose rows all face away
         // from the spray, or lie beyond the sphere, is left there.
         __mmask16 keep[Pairs];
@@ -848,9 +862,61 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
             _mm256_mask_storeu_epi32(row, first, _mm512_castsi512_si256(out));
             _mm256_mask_storeu_epi32(next, second, _mm512_extracti64x4_epi64(out, 1));
         }
-        if (slots) result.Add(block, slots, tileMark, tilesWide);
+        paintedSlots[k] = slots;
     }
-    pass.result = result;
+}
+
+// The index of each lane's lowest and highest set bit (a lane is never 0 where it is used).
+STAMP_AVX512 STAMP_INLINE __m512i LowestBit(__m512i v) {
+    return _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(_mm512_and_si512(
+                                                       v, _mm512_sub_epi32(_mm512_setzero_si512(), v))));
+}
+
+STAMP_AVX512 STAMP_INLINE __m512i HighestBit(__m512i v) {
+    return _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(v));
+}
+
+// The count, dirty rectangle and tiles of what the blocks painted, sixteen blocks at a time.
+STAMP_AVX512 void SummarizeAvx512(StampPass& pass) {
+    StampPass::Result& result = pass.result;
+    const size_t count = pass.blockCount;
+    const __m512i lowByte = _mm512_set1_epi32(0xff), low16 = _mm512_set1_epi32(0xffff);
+    const __m512i tilesWide = _mm512_set1_epi32(static_cast<int>(pass.tilesWide));
+    __m512i minX = _mm512_set1_epi32(INT_MAX), minY = minX, maxX = _mm512_set1_epi32(INT_MIN), maxY = maxX;
+    alignas(64) uint32_t tiles[16];
+    for (size_t k = 0; k < count; k += 16) {
+        const __mmask16 inRange =
+            count - k >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (count - k)) - 1);
+        const __m512i slots = _mm512_maskz_loadu_epi32(inRange, pass.paintedSlots + k);
+        const __mmask16 painted = _mm512_test_epi32_mask(slots, slots);
+        if (!painted) continue;
+        const __m512i corner = _mm512_maskz_loadu_epi32(inRange, pass.corners + k);
+        const __m512i column = _mm512_and_si512(corner, low16), row = _mm512_srli_epi32(corner, 16);
+        // The block's painted columns as eight bits, one per column.
+        const __m512i columns = _mm512_and_si512(
+            _mm512_or_si512(_mm512_or_si512(slots, _mm512_srli_epi32(slots, 8)),
+                            _mm512_or_si512(_mm512_srli_epi32(slots, 16), _mm512_srli_epi32(slots, 24))),
+            lowByte);
+        minX = _mm512_mask_min_epi32(minX, painted, minX, _mm512_add_epi32(column, LowestBit(columns)));
+        maxX = _mm512_mask_max_epi32(maxX, painted, maxX, _mm512_add_epi32(column, HighestBit(columns)));
+        minY = _mm512_mask_min_epi32(minY, painted, minY,
+                                     _mm512_add_epi32(row, _mm512_srli_epi32(LowestBit(slots), 3)));
+        maxY = _mm512_mask_max_epi32(maxY, painted, maxY,
+                                     _mm512_add_epi32(row, _mm512_srli_epi32(HighestBit(slots), 3)));
+        _mm512_store_si512(
+            tiles,
+            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(row, PaintTexture::TileShift), tilesWide),
+                             _mm512_srli_epi32(column, PaintTexture::TileShift)));
+        for (uint32_t lanes = painted; lanes != 0; lanes &= lanes - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(lanes));
+            result.painted += static_cast<size_t>(__builtin_popcount(pass.paintedSlots[k + lane]));
+            pass.tileMark[tiles[lane]] = 1;
+        }
+    }
+    result.minX = _mm512_reduce_min_epi32(minX);
+    result.maxX = _mm512_reduce_max_epi32(maxX);
+    result.minY = _mm512_reduce_min_epi32(minY);
+    result.maxY = _mm512_reduce_max_epi32(maxY);
 }
 
 #pragma GCC diagnostic pop
@@ -876,6 +942,9 @@ void RunStamp(SphereBrush::Kernel kernel, StampPass& pass) {
         RunStampPlaced<true>(kernel, pass);
     else
         RunStampPlaced<false>(kernel, pass);
+#if VELMORA_STAMP_AVX2
+    if (kernel == SphereBrush::Kernel::Avx512) SummarizeAvx512(pass);
+#endif
 }
 
 } // namespace
@@ -975,6 +1044,9 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     // The world normal is inverse-transpose * n, and dot(inverse^T n, d) = dot(n, inverse d): the
     // facing test runs in object space against one pulled-back direction.
     const Vector3 localSpray = inverse * sprayDirection;
+    // What each block painted, kept between stamps as the other scratch is.
+    static thread_local std::vector<uint32_t> painted;
+    if (painted.size() < 2 * reach.count) painted.resize(2 * reach.count);
 
     StampPass pass{&points,
                    reach.blocks,
@@ -990,6 +1062,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                    width,
                    tileMark,
                    tilesWide,
+                   painted.data(),
+                   painted.data() + reach.count,
                    {}};
     RunStamp(kernel, pass);
     const StampPass::Result& result = pass.result;

@@ -878,41 +878,42 @@ STAMP_AVX512 STAMP_INLINE __m512i HighestBit(__m512i v) {
 
 // The count, dirty rectangle and tiles of what the blocks painted, sixteen blocks at a time.
 STAMP_AVX512 void SummarizeAvx512(StampPass& pass) {
-    StampPass::Result& result = pass.result;
-    const size_t count = pass.blockCount;
+    const size_t count = pass.blockCount, tilesWide = pass.tilesWide;
+    const uint32_t* const paintedSlots = pass.paintedSlots;
+    const uint32_t* const corners = pass.corners;
+    uint8_t* const tileMark = pass.tileMark;
     const __m512i lowByte = _mm512_set1_epi32(0xff), low16 = _mm512_set1_epi32(0xffff);
-    const __m512i tilesWide = _mm512_set1_epi32(static_cast<int>(pass.tilesWide));
     __m512i minX = _mm512_set1_epi32(INT_MAX), minY = minX, maxX = _mm512_set1_epi32(INT_MIN), maxY = maxX;
-    alignas(64) uint32_t tiles[16];
+    size_t painted = 0;
     for (size_t k = 0; k < count; k += 16) {
         const __mmask16 inRange =
             count - k >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (count - k)) - 1);
-        const __m512i slots = _mm512_maskz_loadu_epi32(inRange, pass.paintedSlots + k);
-        const __mmask16 painted = _mm512_test_epi32_mask(slots, slots);
-        if (!painted) continue;
-        const __m512i corner = _mm512_maskz_loadu_epi32(inRange, pass.corners + k);
+        const __m512i slots = _mm512_maskz_loadu_epi32(inRange, paintedSlots + k);
+        const __mmask16 live = _mm512_test_epi32_mask(slots, slots);
+        if (!live) continue;
+        const __m512i corner = _mm512_maskz_loadu_epi32(inRange, corners + k);
         const __m512i column = _mm512_and_si512(corner, low16), row = _mm512_srli_epi32(corner, 16);
         // The block's painted columns as eight bits, one per column.
         const __m512i columns = _mm512_and_si512(
             _mm512_or_si512(_mm512_or_si512(slots, _mm512_srli_epi32(slots, 8)),
                             _mm512_or_si512(_mm512_srli_epi32(slots, 16), _mm512_srli_epi32(slots, 24))),
             lowByte);
-        minX = _mm512_mask_min_epi32(minX, painted, minX, _mm512_add_epi32(column, LowestBit(columns)));
-        maxX = _mm512_mask_max_epi32(maxX, painted, maxX, _mm512_add_epi32(column, HighestBit(columns)));
-        minY = _mm512_mask_min_epi32(minY, painted, minY,
+        minX = _mm512_mask_min_epi32(minX, live, minX, _mm512_add_epi32(column, LowestBit(columns)));
+        maxX = _mm512_mask_max_epi32(maxX, live, maxX, _mm512_add_epi32(column, HighestBit(columns)));
+        minY = _mm512_mask_min_epi32(minY, live, minY,
                                      _mm512_add_epi32(row, _mm512_srli_epi32(LowestBit(slots), 3)));
-        maxY = _mm512_mask_max_epi32(maxY, painted, maxY,
+        maxY = _mm512_mask_max_epi32(maxY, live, maxY,
                                      _mm512_add_epi32(row, _mm512_srli_epi32(HighestBit(slots), 3)));
-        _mm512_store_si512(
-            tiles,
-            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(row, PaintTexture::TileShift), tilesWide),
-                             _mm512_srli_epi32(column, PaintTexture::TileShift)));
-        for (uint32_t lanes = painted; lanes != 0; lanes &= lanes - 1) {
-            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(lanes));
-            result.painted += static_cast<size_t>(__builtin_popcount(pass.paintedSlots[k + lane]));
-            pass.tileMark[tiles[lane]] = 1;
+        // The count and the tiles lane by lane, in registers.
+        for (uint32_t lanes = live; lanes != 0; lanes &= lanes - 1) {
+            const size_t at = k + static_cast<size_t>(__builtin_ctz(lanes));
+            painted += static_cast<size_t>(__builtin_popcount(paintedSlots[at]));
+            const uint32_t column = corners[at] & 0xffffu, row = corners[at] >> 16;
+            tileMark[(row >> PaintTexture::TileShift) * tilesWide + (column >> PaintTexture::TileShift)] = 1;
         }
     }
+    StampPass::Result& result = pass.result;
+    result.painted = painted;
     result.minX = _mm512_reduce_min_epi32(minX);
     result.maxX = _mm512_reduce_max_epi32(maxX);
     result.minY = _mm512_reduce_min_epi32(minY);

@@ -752,6 +752,7 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
     const __m512i targetGa = _mm512_set1_epi32(static_cast<int>(pass.targetGa));
 
     constexpr uint32_t Pairs = Grid::BlockRows / 2, PairLanes = 2 * Lanes;
+    size_t painted = 0;
     for (size_t k = 0; k < std::min(FetchAhead, blockCount); ++k)
         FetchBlock(points, blocks[k], facingTest);
     for (size_t k = 0; k < blockCount; ++k) {
@@ -863,7 +864,9 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
             _mm256_mask_storeu_epi32(next, second, _mm512_extracti64x4_epi64(out, 1));
         }
         paintedSlots[k] = slots;
+        painted += static_cast<size_t>(__builtin_popcount(slots));
     }
+    pass.result.painted = painted;
 }
 
 // The index of each lane's lowest and highest set bit (a lane is never 0 where it is used).
@@ -876,15 +879,15 @@ STAMP_AVX512 STAMP_INLINE __m512i HighestBit(__m512i v) {
     return _mm512_sub_epi32(_mm512_set1_epi32(31), _mm512_lzcnt_epi32(v));
 }
 
-// The count, dirty rectangle and tiles of what the blocks painted, sixteen blocks at a time.
+// The dirty rectangle and tiles of what the blocks painted, sixteen blocks at a time.
 STAMP_AVX512 void SummarizeAvx512(StampPass& pass) {
     const size_t count = pass.blockCount, tilesWide = pass.tilesWide;
     const uint32_t* const paintedSlots = pass.paintedSlots;
     const uint32_t* const corners = pass.corners;
     uint8_t* const tileMark = pass.tileMark;
     const __m512i lowByte = _mm512_set1_epi32(0xff), low16 = _mm512_set1_epi32(0xffff);
+    const __m512i tilesAcross = _mm512_set1_epi32(static_cast<int>(tilesWide));
     __m512i minX = _mm512_set1_epi32(INT_MAX), minY = minX, maxX = _mm512_set1_epi32(INT_MIN), maxY = maxX;
-    size_t painted = 0;
     for (size_t k = 0; k < count; k += 16) {
         const __mmask16 inRange =
             count - k >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (count - k)) - 1);
@@ -904,16 +907,20 @@ STAMP_AVX512 void SummarizeAvx512(StampPass& pass) {
                                      _mm512_add_epi32(row, _mm512_srli_epi32(LowestBit(slots), 3)));
         maxY = _mm512_mask_max_epi32(maxY, live, maxY,
                                      _mm512_add_epi32(row, _mm512_srli_epi32(HighestBit(slots), 3)));
-        // The count and the tiles lane by lane, in registers.
-        for (uint32_t lanes = live; lanes != 0; lanes &= lanes - 1) {
-            const size_t at = k + static_cast<size_t>(__builtin_ctz(lanes));
-            painted += static_cast<size_t>(__builtin_popcount(paintedSlots[at]));
-            const uint32_t column = corners[at] & 0xffffu, row = corners[at] >> 16;
-            tileMark[(row >> PaintTexture::TileShift) * tilesWide + (column >> PaintTexture::TileShift)] = 1;
+        // Each tile once: blocks of a tile often come together.
+        const __m512i tile =
+            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(row, PaintTexture::TileShift), tilesAcross),
+                             _mm512_srli_epi32(column, PaintTexture::TileShift));
+        const __m512i earlier =
+            _mm512_maskz_and_epi32(live, _mm512_conflict_epi32(tile), _mm512_set1_epi32(live));
+        for (uint32_t lanes = _mm512_mask_testn_epi32_mask(live, earlier, earlier); lanes != 0;
+             lanes &= lanes - 1) {
+            const uint32_t corner = corners[k + static_cast<size_t>(__builtin_ctz(lanes))];
+            tileMark[(corner >> (16 + PaintTexture::TileShift)) * tilesWide +
+                     ((corner & 0xffffu) >> PaintTexture::TileShift)] = 1;
         }
     }
     StampPass::Result& result = pass.result;
-    result.painted = painted;
     result.minX = _mm512_reduce_min_epi32(minX);
     result.maxX = _mm512_reduce_max_epi32(maxX);
     result.minY = _mm512_reduce_min_epi32(minY);

@@ -392,10 +392,10 @@ struct StampPass {
     size_t width;
     uint8_t* tileMark;
     uint32_t tilesWide;
-    // Out, block by block, from the AVX-512 kernel: the slots it painted (0: none) and its corner,
-    // column | row << 16, summed up after the blocks. There the bookkeeping in the loop cost a
-    // sixth of a stamp whose data is near; the narrower kernels do it as they go, where it costs
-    // less than a pass of its own.
+    // Out, block by block, from the AVX-512 kernel: the slots each block painted (0: none) and its
+    // corner, column | row << 16. SummarizeAvx512 takes the dirty rectangle and the tiles from them
+    // after the blocks; in the loop that bookkeeping cost a sixth of a stamp whose data is near.
+    // The narrower kernels keep it in the loop (Result::Add), where it costs less than a pass.
     uint32_t* paintedSlots;
     uint32_t* corners;
     // Out.
@@ -1053,8 +1053,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
     // facing test runs in object space against one pulled-back direction.
     const Vector3 localSpray = inverse * sprayDirection;
     // What each block painted, kept between stamps as the other scratch is.
-    static thread_local std::vector<uint32_t> painted;
-    if (painted.size() < 2 * reach.count) painted.resize(2 * reach.count);
+    static thread_local std::vector<uint32_t> byBlock;
+    if (byBlock.size() < 2 * reach.count) byBlock.resize(2 * reach.count);
 
     StampPass pass{&points,
                    reach.blocks,
@@ -1070,8 +1070,8 @@ size_t SphereBrush::Paint(PaintTexture& texture, const MeshBake& bake, const Mat
                    width,
                    tileMark,
                    tilesWide,
-                   painted.data(),
-                   painted.data() + reach.count,
+                   byBlock.data(),
+                   byBlock.data() + reach.count,
                    {}};
     RunStamp(kernel, pass);
     const StampPass::Result& result = pass.result;

@@ -753,10 +753,18 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
 
     constexpr uint32_t Pairs = Grid::BlockRows / 2, PairLanes = 2 * Lanes;
     size_t painted = 0;
-    for (size_t k = 0; k < std::min(FetchAhead, blockCount); ++k)
-        FetchBlock(points, blocks[k], facingTest);
-    for (size_t k = 0; k < blockCount; ++k) {
-        if (k + FetchAhead < blockCount) FetchBlock(points, blocks[k + FetchAhead], facingTest);
+    // Rows a multiple of 1 KB apart put a block's rows and the rows of the block below it at
+    // addresses a multiple of 4 KB apart, and a read waits for an earlier write whose address has
+    // the same low twelve bits. A cell's blocks come row after row, so such blocks come close
+    // together; taking the two halves of the list in turn keeps them apart.
+    const bool alternate = rowBytes % 1024 == 0;
+    const size_t half = (blockCount + 1) / 2;
+    auto order = [&](size_t j) { return !alternate ? j : (j & 1) ? half + j / 2 : j / 2; };
+    for (size_t j = 0; j < std::min(FetchAhead, blockCount); ++j)
+        FetchBlock(points, blocks[order(j)], facingTest);
+    for (size_t j = 0; j < blockCount; ++j) {
+        if (j + FetchAhead < blockCount) FetchBlock(points, blocks[order(j + FetchAhead)], facingTest);
+        const size_t k = order(j);
         const uint32_t entry = blocks[k], b = entry & ~WhollyInCore;
         const Grid::Block& block = headers[b];
         const uint16_t* offsets = points.BlockOffsets(b);

@@ -753,11 +753,13 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
 
     constexpr uint32_t Pairs = Grid::BlockRows / 2, PairLanes = 2 * Lanes;
     size_t painted = 0;
-    // Rows a multiple of 1 KB apart put a block's rows and the rows of the block below it at
-    // addresses a multiple of 4 KB apart, and a read waits for an earlier write whose address has
-    // the same low twelve bits. A cell's blocks come row after row, so such blocks come close
-    // together; taking the two halves of the list in turn keeps them apart.
-    const bool alternate = rowBytes % 1024 == 0;
+    // Rows a multiple of 4 KB apart put all the rows of a column of blocks at addresses with the
+    // same low twelve bits, and a read waits for an earlier write to such an address. A cell's
+    // blocks come row after row, so a block is often read while the one above it is still being
+    // written; taking the two halves of the list in turn keeps them apart. (On textures 256 and 512
+    // wide, where a block aliases the block below it too, the same order measured no gain: their
+    // stamps' data stays near.)
+    const bool alternate = rowBytes % 4096 == 0;
     const size_t half = (blockCount + 1) / 2;
     auto order = [&](size_t j) { return !alternate ? j : (j & 1) ? half + j / 2 : j / 2; };
     for (size_t j = 0; j < std::min(FetchAhead, blockCount); ++j)

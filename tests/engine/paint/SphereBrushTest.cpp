@@ -604,6 +604,8 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
         {"sphere 256 x 256", MeshShapes::Sphere(0.5f, 24, 12), 256, 256},
         {"leg 128 x 128", MeshShapes::Cylinder(0.035f, 0.4f, 16), 128, 128},
         {"narrow strip 331 x 17", NarrowStrip(), 331, 17},
+        // Rows 4 KB apart: the wide kernel takes its blocks in another order.
+        {"narrow strip 1024 x 24", NarrowStrip(), 1024, 24},
     };
     const std::vector<MeshBake> bakes = BakeEach(surfaces);
     for (SphereBrush::Kernel wideKernel : wideKernels) {

@@ -776,7 +776,7 @@ STAMP_AVX512 void StampAvx512(StampPass& pass) {
         std::memcpy(&coveredWord, block.covered, sizeof coveredWord);
         const bool wholeCore = (entry & WhollyInCore) != 0;
         uint32_t slots = 0;
-        paintedSlots[k] = 0;
+        paintedSlots[k] = 0; // for a block left early
         corners[k] = CornerOf(block);
         // Both pairs of rows side by side, the cheap tests first: a block whose rows all face away
         // from the spray, or lie beyond the sphere, is left there.
@@ -917,7 +917,8 @@ STAMP_AVX512 void SummarizeAvx512(StampPass& pass) {
                                      _mm512_add_epi32(row, _mm512_srli_epi32(LowestBit(slots), 3)));
         maxY = _mm512_mask_max_epi32(maxY, live, maxY,
                                      _mm512_add_epi32(row, _mm512_srli_epi32(HighestBit(slots), 3)));
-        // Each tile once: blocks of a tile often come together.
+        // Each tile once: blocks of a tile often come together. The marks take the tile from the
+        // corner again, since reading the vector's lanes back waits for its store.
         const __m512i tile =
             _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(row, PaintTexture::TileShift), tilesAcross),
                              _mm512_srli_epi32(column, PaintTexture::TileShift));

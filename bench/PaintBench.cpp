@@ -213,6 +213,18 @@ void StampIndexed(benchmark::State& state) {
     Stamps(state, SphereStamps, SphereBrush::Kernel::Avx512);
 }
 BENCHMARK(StampIndexed)->Unit(benchmark::kMicrosecond);
+// One centre stamped again and again: the same work with the bake's and the texture's lines near
+// (in the first two cache levels), so that the time left over from StampIndexed is the wait for
+// memory.
+StampCase NearStamps() {
+    StampCase c = SphereStamps();
+    c.centres.resize(1);
+    return c;
+}
+void StampIndexedNear(benchmark::State& state) {
+    Stamps(state, NearStamps, SphereBrush::Kernel::Avx512);
+}
+BENCHMARK(StampIndexedNear)->Unit(benchmark::kMicrosecond);
 void StampIndexedAvx2(benchmark::State& state) {
     Stamps(state, SphereStamps, SphereBrush::Kernel::Avx2);
 }

@@ -353,6 +353,22 @@ void CountAfterASecondOfSpraying(benchmark::State& state) {
 }
 BENCHMARK(CountAfterASecondOfSpraying)->Unit(benchmark::kMicrosecond);
 
+// Making a change counter from a part's mask, as the game's counters are made (six steps), on the
+// texture sizes of chair parts; /1 also counts the texture once, as a counter's first count does.
+void BuildCounter(benchmark::State& state) {
+    Log::SetEcho(false);
+    const int size = static_cast<int>(state.range(0));
+    MeshBake bake(MeshShapes::RoundedBox({0.14f, 0.58f, 0.05f}, 0.01f, 3), size, size);
+    PaintTexture texture(size, size);
+    for (auto _ : state) {
+        ChangeCounter counter(bake.Coverage(), 6);
+        if (state.range(1)) benchmark::DoNotOptimize(counter.Update(texture));
+        benchmark::DoNotOptimize(counter.CountedTexels());
+    }
+    state.counters["masked"] = static_cast<double>(bake.Coverage().CoveredCount());
+}
+BENCHMARK(BuildCounter)->ArgsProduct({{128, 256}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

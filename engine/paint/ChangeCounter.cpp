@@ -10,6 +10,20 @@
 
 namespace Engine {
 
+namespace {
+
+// The first index in [from, limit) whose mask bit is `covered`, or limit.
+size_t FindBit(const std::vector<uint64_t>& words, size_t from, size_t limit, bool covered) {
+    while (from < limit) {
+        const uint64_t word = (covered ? words[from >> 6] : ~words[from >> 6]) >> (from & 63);
+        if (word != 0) return std::min(limit, from + static_cast<size_t>(std::countr_zero(word)));
+        from = (from | 63) + 1;
+    }
+    return limit;
+}
+
+} // namespace
+
 ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, const Color& reference,
                              float tolerance)
     : _width(mask.Width()), _height(mask.Height()), _reference(reference), _tolerance(tolerance) {
@@ -31,20 +45,19 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
     const size_t blocks = static_cast<size_t>(_blocksWide) * blocksHigh;
     _blockTexels.assign(blocks, 0);
     _masked.assign(static_cast<size_t>(_width) * _height, 0);
-    for (int y = 0; y < _height; ++y) {
-        size_t row = static_cast<size_t>(y) * _width;
-        size_t blockRow = static_cast<size_t>(y >> _steps) * _blocksWide;
-        int x = 0;
-        while (x < _width) {
-            if (!mask.IsCovered(row + x)) {
-                ++x;
-                continue;
-            }
-            int blockEnd = std::min(_width, ((x >> _steps) + 1) << _steps);
-            int end = x;
-            while (end < blockEnd && mask.IsCovered(row + end))
-                _masked[row + end++] = 1;
-            uint32_t block = static_cast<uint32_t>(blockRow + (x >> _steps));
+    // Runs are found a mask word at a time: a texel at a time, a 256 x 256 mask took over 0.1 ms,
+    // and counters are made while a level runs.
+    const std::vector<uint64_t>& words = mask.Words();
+    const size_t width = static_cast<size_t>(_width);
+    for (size_t y = 0; y < static_cast<size_t>(_height); ++y) {
+        const size_t row = y * width;
+        const size_t blockRow = (y >> _steps) * static_cast<size_t>(_blocksWide);
+        for (size_t x = FindBit(words, row, row + width, true) - row; x < width;
+             x = FindBit(words, row + x, row + width, true) - row) {
+            const size_t blockEnd = std::min(width, ((x >> _steps) + 1) << _steps);
+            const size_t end = FindBit(words, row + x, row + blockEnd, false) - row;
+            std::memset(&_masked[row + x], 1, end - x);
+            const uint32_t block = static_cast<uint32_t>(blockRow + (x >> _steps));
             _runs.push_back({static_cast<uint32_t>(row + x), static_cast<uint32_t>(end - x), block});
             _blockTexels[block] += static_cast<uint32_t>(end - x);
             x = end;
@@ -66,11 +79,16 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
         const int tilesHigh = (_height + PaintTexture::TileSize - 1) >> PaintTexture::TileShift;
         _tileTexels.assign(static_cast<size_t>(_tilesWide) * tilesHigh, 0);
         _tileSums.assign(_tileTexels.size() * 3, 0);
-        for (int y = 0; y < _height; ++y) {
-            const size_t row = static_cast<size_t>(y) * _width;
+        // Each run's texels, split where it crosses into the next tile.
+        for (const Run& run : _runs) {
+            const uint32_t y = run.start / static_cast<uint32_t>(_width);
+            const uint32_t start = run.start % static_cast<uint32_t>(_width), end = start + run.length;
             const size_t tileRow = static_cast<size_t>(y >> PaintTexture::TileShift) * _tilesWide;
-            for (int x = 0; x < _width; ++x)
-                _tileTexels[tileRow + (x >> PaintTexture::TileShift)] += _masked[row + x];
+            for (uint32_t x = start; x < end;) {
+                const uint32_t tileEnd = std::min(end, (x | (PaintTexture::TileSize - 1)) + 1);
+                _tileTexels[tileRow + (x >> PaintTexture::TileShift)] += tileEnd - x;
+                x = tileEnd;
+            }
         }
     }
 }

@@ -45,6 +45,13 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
     const size_t blocks = static_cast<size_t>(_blocksWide) * blocksHigh;
     _blockTexels.assign(blocks, 0);
     _masked.assign(static_cast<size_t>(_width) * _height, 0);
+    _byTile = _steps >= PaintTexture::TileShift;
+    if (_byTile) {
+        _tilesWide = (_width + PaintTexture::TileSize - 1) >> PaintTexture::TileShift;
+        const int tilesHigh = (_height + PaintTexture::TileSize - 1) >> PaintTexture::TileShift;
+        _tileTexels.assign(static_cast<size_t>(_tilesWide) * tilesHigh, 0);
+        _tileSums.assign(_tileTexels.size() * 3, 0);
+    }
     // Runs are found a mask word at a time: a texel at a time, a 256 x 256 mask took over 0.1 ms,
     // and counters are made while a level runs.
     const std::vector<uint64_t>& words = mask.Words();
@@ -60,6 +67,13 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
             const uint32_t block = static_cast<uint32_t>(blockRow + (x >> _steps));
             _runs.push_back({static_cast<uint32_t>(row + x), static_cast<uint32_t>(end - x), block});
             _blockTexels[block] += static_cast<uint32_t>(end - x);
+            // The run's texels by tile, split where it crosses into the next one.
+            const size_t tileRow = (y >> PaintTexture::TileShift) * static_cast<size_t>(_tilesWide);
+            for (size_t at = x; _byTile && at < end;) {
+                const size_t tileEnd = std::min(end, (at | (PaintTexture::TileSize - 1)) + 1);
+                _tileTexels[tileRow + (at >> PaintTexture::TileShift)] += static_cast<uint32_t>(tileEnd - at);
+                at = tileEnd;
+            }
             x = end;
         }
     }
@@ -72,25 +86,6 @@ ChangeCounter::ChangeCounter(const CoverageMask& mask, int downsampleSteps, cons
     _tolerance255 = _tolerance * 255.0f; // a texel is its own sum at full resolution
     _differs.assign(blocks, 0);
     _touched.assign(blocks, 0);
-
-    _byTile = _steps >= PaintTexture::TileShift;
-    if (_byTile) {
-        _tilesWide = (_width + PaintTexture::TileSize - 1) >> PaintTexture::TileShift;
-        const int tilesHigh = (_height + PaintTexture::TileSize - 1) >> PaintTexture::TileShift;
-        _tileTexels.assign(static_cast<size_t>(_tilesWide) * tilesHigh, 0);
-        _tileSums.assign(_tileTexels.size() * 3, 0);
-        // Each run's texels, split where it crosses into the next tile.
-        for (const Run& run : _runs) {
-            const uint32_t y = run.start / static_cast<uint32_t>(_width);
-            const uint32_t start = run.start % static_cast<uint32_t>(_width), end = start + run.length;
-            const size_t tileRow = static_cast<size_t>(y >> PaintTexture::TileShift) * _tilesWide;
-            for (uint32_t x = start; x < end;) {
-                const uint32_t tileEnd = std::min(end, (x | (PaintTexture::TileSize - 1)) + 1);
-                _tileTexels[tileRow + (x >> PaintTexture::TileShift)] += tileEnd - x;
-                x = tileEnd;
-            }
-        }
-    }
 }
 
 bool ChangeCounter::SizeMatches(const PaintTexture& texture) {

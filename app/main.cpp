@@ -30,10 +30,14 @@
 
 namespace {
 
-/// Draws the current frame offscreen at half the reference size and writes it as a PNG; the
-/// drawing context starts on first use, so runs without pictures never make one.
-bool WriteScreenshot(Engine::HeadlessPlatform& screen, const std::string& path) {
-    if (!screen.IsDrawing() && !screen.Start(540, 960)) return false;
+/// Draws the current frame offscreen (at half the reference size unless --window-size says) and
+/// writes it as a PNG; the drawing context starts on first use, so runs without pictures never
+/// make one.
+bool WriteScreenshot(Engine::HeadlessPlatform& screen, const std::string& path, const AppOptions& options) {
+    bool sized = options.windowWidth > 0 && options.windowHeight > 0;
+    if (!screen.IsDrawing() &&
+        !screen.Start(sized ? options.windowWidth : 540, sized ? options.windowHeight : 960))
+        return false;
     screen.RenderFrame();
     return screen.WriteScreenshot(path);
 }
@@ -155,7 +159,7 @@ int main(int argc, char** argv) {
     Engine::HeadlessPlatform lastScreen;
     auto finish = [&](int code) {
         recording.Finish();
-        if (!options.lastFrame.empty() && !WriteScreenshot(lastScreen, options.lastFrame)) return 1;
+        if (!options.lastFrame.empty() && !WriteScreenshot(lastScreen, options.lastFrame, options)) return 1;
         return code;
     };
     if (options.autoplay > 0) {
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
             player.SetMomentHandler([&screen, &options](const std::string& moment) {
                 std::string path = (std::filesystem::path(options.screenshots) / (moment + ".png")).string();
                 // A screen that cannot start has said why already.
-                if (!WriteScreenshot(screen, path) && screen.IsDrawing())
+                if (!WriteScreenshot(screen, path, options) && screen.IsDrawing())
                     Engine::Log::Error("velmora: could not write " + path);
             });
         }
@@ -196,8 +200,13 @@ int main(int argc, char** argv) {
         Engine::HeadlessPlatform screen;
         screen.GetRenderer().Settings().sceneScale = static_cast<float>(options.sceneScale);
         runner.SetScreenshotHandler(
-            [&screen](const std::string& path) { return WriteScreenshot(screen, path); });
+            [&screen, &options](const std::string& path) { return WriteScreenshot(screen, path, options); });
         runtime.Step(options.dt); // the first scene loads at the end of this frame
+        // A picture of another shape lays the screens out for that shape from the start, so the
+        // script's taps land where the pictures show the elements.
+        if (options.windowWidth > 0 && options.windowHeight > 0 &&
+            screen.Start(options.windowWidth, options.windowHeight))
+            screen.RenderFrame();
         bool ok = runner.LoadFile(options.script) && runner.Run();
         for (const std::string& error : runner.Errors())
             std::fprintf(stderr, "%s\n", error.c_str());

@@ -26,11 +26,20 @@ constexpr float MinPlaneGap = 0.01f;
 
 int screenWidth = 1080;
 int screenHeight = 1920;
+float fitAspect = 9.0f / 16.0f;
+
+// Half the vertical view's tangent on the current screen: a screen narrower than the fit shape
+// sees as far to the sides as that shape would, and more above and below.
+float TanHalfHeight(float fieldOfView) {
+    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float aspect = Camera::Aspect();
+    return fitAspect > 0.0f && aspect < fitAspect ? tanHalf * fitAspect / aspect : tanHalf;
+}
 
 // The camera-space direction (z = 1) through a screen point.
 Vector3 ViewDirection(Vector2 screenPoint, float fieldOfView) {
     Vector2 size = Camera::ScreenSize();
-    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float tanHalf = TanHalfHeight(fieldOfView);
     float x = screenPoint.x / size.x * 2.0f - 1.0f;
     float y = screenPoint.y / size.y * 2.0f - 1.0f;
     return {x * tanHalf * Camera::Aspect(), y * tanHalf, 1.0f};
@@ -123,6 +132,23 @@ float Camera::Aspect() {
     return static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
 }
 
+float Camera::FitAspect() {
+    return fitAspect;
+}
+
+void Camera::SetFitAspect(float aspect) {
+    if (!(aspect >= 0.0f) || !std::isfinite(aspect)) {
+        Log::Warning("Camera: fit aspect " + std::to_string(aspect) + " is refused; it stays " +
+                     std::to_string(fitAspect) + ".");
+        return;
+    }
+    fitAspect = aspect;
+}
+
+float Camera::VerticalFieldOfView() const {
+    return 2.0f * std::atan(TanHalfHeight(_fieldOfView)) * Mathf::Rad2Deg;
+}
+
 Matrix4 Camera::ViewMatrix() const {
     const Transform& transform = GetTransform();
     return glm::mat4_cast(glm::conjugate(transform.Rotation())) *
@@ -130,7 +156,8 @@ Matrix4 Camera::ViewMatrix() const {
 }
 
 Matrix4 Camera::ProjectionMatrix() const {
-    return glm::perspectiveLH_NO(_fieldOfView * Mathf::Deg2Rad, Aspect(), _nearClipPlane, FarForProjection());
+    return glm::perspectiveLH_NO(VerticalFieldOfView() * Mathf::Deg2Rad, Aspect(), _nearClipPlane,
+                                 FarForProjection());
 }
 
 Ray Camera::ScreenPointToRay(Vector2 screenPoint) const {
@@ -145,7 +172,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     Vector3 local = glm::conjugate(transform.Rotation()) * (world - transform.Position());
     // A point in the camera's own plane has no screen position; nudging it keeps the result finite.
     float depth = std::fabs(local.z) < 1e-6f ? std::copysign(1e-6f, local.z) : local.z;
-    float tanHalf = std::tan(_fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float tanHalf = TanHalfHeight(_fieldOfView);
     float x = local.x / (depth * tanHalf * Aspect());
     float y = local.y / (depth * tanHalf);
     Vector2 size = ScreenSize();

@@ -39,6 +39,13 @@ public:
     static void SetScreenSize(int width, int height);
     /// Width over height.
     static float Aspect();
+    /// The shape the field of view is authored for (9:16 until the app sets it; 0 turns it off).
+    /// A narrower screen keeps that shape's horizontal view and sees more above and below; a
+    /// wider one keeps the vertical view and sees more at the sides. Negative is refused.
+    static float FitAspect();
+    static void SetFitAspect(float aspect);
+    /// The vertical view on the current screen: the field of view, opened up on narrow screens.
+    float VerticalFieldOfView() const;
 
     /// World to camera space: the camera at the origin looking along +Z.
     Matrix4 ViewMatrix() const;

@@ -135,7 +135,10 @@ void BrowserPlatform::FitCanvas() {
     double ratio = std::min(emscripten_get_device_pixel_ratio(), MaxPixelRatio);
     // Never more pixels than the letterboxed reference picture has: a big tablet in a tall
     // window would otherwise draw well past 1080 x 1920.
-    Vector2 reference = _renderer.LetterboxFor(1, 1).ReferenceSize();
+    Vector2 reference = _renderer
+                            .LetterboxFor(std::max(1, static_cast<int>(std::lround(cssWidth))),
+                                          std::max(1, static_cast<int>(std::lround(cssHeight))))
+                            .ReferenceSize();
     if (cssWidth > 0.0 && cssHeight > 0.0) {
         double fit = std::min(cssWidth / reference.x, cssHeight / reference.y);
         if (fit * ratio > 1.0) ratio = 1.0 / fit;

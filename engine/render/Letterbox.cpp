@@ -5,14 +5,24 @@
 
 namespace Engine {
 
-Letterbox::Letterbox(Vector2 referenceSize, int targetWidth, int targetHeight)
+Letterbox::Letterbox(Vector2 referenceSize, int targetWidth, int targetHeight, float minAspect, float maxAspect)
     : _reference(referenceSize), _targetWidth(std::max(targetWidth, 0)),
       _targetHeight(std::max(targetHeight, 0)) {
     if (!(referenceSize.x > 0.0f && referenceSize.y > 0.0f) || _targetWidth < 1 || _targetHeight < 1) return;
-    float fit = std::min(_targetWidth / referenceSize.x, _targetHeight / referenceSize.y);
+    if (minAspect > 0.0f && maxAspect >= minAspect && std::isfinite(maxAspect)) {
+        float own = referenceSize.x / referenceSize.y;
+        float target = static_cast<float>(_targetWidth) / static_cast<float>(_targetHeight);
+        float shape = std::clamp(target, std::min(minAspect, own), std::max(maxAspect, own));
+        // One side stays as authored, so no element gets smaller than its design on any screen.
+        if (shape < own)
+            _reference.y = referenceSize.x / shape;
+        else
+            _reference.x = referenceSize.y * shape;
+    }
+    float fit = std::min(_targetWidth / _reference.x, _targetHeight / _reference.y);
     // The side that fills the target takes it exactly, so rounding never opens a one-pixel bar there.
-    _width = std::min(_targetWidth, static_cast<int>(std::lround(referenceSize.x * fit)));
-    _height = std::min(_targetHeight, static_cast<int>(std::lround(referenceSize.y * fit)));
+    _width = std::min(_targetWidth, static_cast<int>(std::lround(_reference.x * fit)));
+    _height = std::min(_targetHeight, static_cast<int>(std::lround(_reference.y * fit)));
     _x = (_targetWidth - _width) / 2;
     _y = (_targetHeight - _height) / 2;
 }

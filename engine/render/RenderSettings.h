@@ -9,8 +9,13 @@
 namespace Engine {
 
 struct RenderSettings {
-    /// The screen the game is laid out for; it is scaled to the target keeping its shape.
+    /// The screen the game is laid out for. Targets whose shape (width over height) lies within
+    /// [minAspect, maxAspect] are filled: the reference keeps its width and grows taller (phones
+    /// up to 9:22) or keeps its height and grows wider (tablets up to 3:4). Beyond, the nearest
+    /// shape in the range is fitted with bars; a landscape screen gets a 3:4 picture in the middle.
     Vector2 referenceResolution{1080.0f, 1920.0f};
+    float minAspect = 0.4f;
+    float maxAspect = 0.75f;
     /// Behind the scene, inside the letterbox.
     Color background{0.62f, 0.74f, 0.86f, 1.0f};
     /// The bars outside it.

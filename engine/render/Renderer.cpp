@@ -128,7 +128,7 @@ void Renderer::Shutdown() {
 }
 
 Letterbox Renderer::LetterboxFor(int width, int height) const {
-    return Letterbox(_settings.referenceResolution, width, height);
+    return Letterbox(_settings.referenceResolution, width, height, _settings.minAspect, _settings.maxAspect);
 }
 
 void Renderer::Render(const RenderTarget& target) {
@@ -145,6 +145,10 @@ void Renderer::Render(const RenderTarget& target) {
         ClearTo(_settings.barColor);
     }
     if (letterbox.IsEmpty()) return;
+    // The cameras' screen is the one the pointer is given in: the reference grown to this shape.
+    Vector2 screen = glm::round(letterbox.ReferenceSize());
+    if (Camera::ScreenSize() != screen)
+        Camera::SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
     glViewport(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
     glEnable(GL_SCISSOR_TEST);
     glScissor(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());

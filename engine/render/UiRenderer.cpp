@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Font.h"
+#include "engine/render/TextFit.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -197,7 +198,7 @@ unsigned UiRenderer::BuildText(const Text& text, const Rect& rect, float scale) 
         _font = Font::Default();
     }
     if (!_font) return 0;
-    float pixels = static_cast<float>(text.fontSize) * scale;
+    float pixels = static_cast<float>(FittedSize(text, rect.size)) * scale;
     int atlasSize = Font::AtlasSizeFor(pixels);
     const FontAtlas* atlas = _font->Atlas(atlasSize);
     if (!atlas || atlas->coverage.empty()) return 0;
@@ -206,6 +207,21 @@ unsigned UiRenderer::BuildText(const Text& text, const Rect& rect, float scale) 
                                                       text.text, device.size, text.alignment);
     UiGeometry::AddGlyphs(_scratch, glyphs, device.min, text.color);
     return AtlasTexture(atlasSize);
+}
+
+int UiRenderer::FittedSize(const Text& text, Vector2 box) {
+    if (text.minFontSize <= 0 || text.minFontSize >= text.fontSize) return text.fontSize;
+    Fitted& fitted = _fitted[&text];
+    int alignment = static_cast<int>(text.alignment);
+    if (fitted.size == 0 || fitted.text != text.text || fitted.box != box || fitted.fontSize != text.fontSize ||
+        fitted.minFontSize != text.minFontSize || fitted.alignment != alignment) {
+        if (_fitted.size() > 4096) { // texts come and go with the screens; start again now and then
+            _fitted.clear();
+            return FittedSize(text, box);
+        }
+        fitted = Fitted{text.text, box, text.fontSize, text.minFontSize, alignment, TextFit::Size(*_font, text, box)};
+    }
+    return fitted.size;
 }
 
 void UiRenderer::Emit(unsigned texture, Mode mode, bool opaqueTexture, const Outline* outline, float scale,

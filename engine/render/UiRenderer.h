@@ -17,6 +17,8 @@
 #include "engine/render/UiGeometry.h"
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -105,6 +107,18 @@ private:
     std::map<int, unsigned> _atlasTextures; // by pixel size
     Font* _font = nullptr;
     bool _fontTried = false;
+    // A shrinking text's size for what it last showed in what box; an entry left by a destroyed
+    // text is only ever read for the same text in the same box, so it stays right.
+    struct Fitted {
+        std::string text;
+        Vector2 box{0.0f};
+        int fontSize = 0;
+        int minFontSize = 0;
+        int alignment = 0;
+        int size = 0;
+    };
+    std::unordered_map<const Text*, Fitted> _fitted;
+    int FittedSize(const Text& text, Vector2 box);
 };
 
 } // namespace Engine

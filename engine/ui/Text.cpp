@@ -9,7 +9,9 @@ TypeRegistration<Text, Graphic> registration;
 }
 
 void Text::Describe(TypeBuilder<Text>& type) {
-    type.Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("alignment", &Text::alignment);
+    type.Field("text", &Text::text).Field("fontSize", &Text::fontSize)
+        .Field("minFontSize", &Text::minFontSize)
+        .Field("alignment", &Text::alignment);
 }
 
 } // namespace Engine

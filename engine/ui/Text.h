@@ -9,12 +9,15 @@ namespace Engine {
 
 class Text : public Graphic {
 public:
-    /// Authored: "text", "fontSize", "alignment" (besides "color", "raycastTarget").
+    /// Authored: "text", "fontSize", "minFontSize", "alignment" (besides "color", "raycastTarget").
     static void Describe(TypeBuilder<Text>& type);
 
     std::string text;
     /// In reference pixels.
     int fontSize = 36;
+    /// Above 0 and below fontSize: a text that would spill out of its box (after wrapping at its
+    /// width) is drawn smaller, down to this size.
+    int minFontSize = 0;
     Alignment alignment = Alignment::UpperLeft;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 // A fresh runtime per test, a quiet log, and probe components that record their steps in order.
-#include "engine/camera/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -58,8 +57,6 @@ protected:
         Engine::Log::SetEcho(false);
         Engine::Log::ClearEntries();
         Calls().clear();
-        // A frame drawn on a screen of another shape leaves the cameras' screen behind it.
-        Engine::Camera::SetScreenSize(1080, 1920);
         runtime = std::make_unique<Engine::Runtime>();
     }
     void TearDown() override { runtime.reset(); }

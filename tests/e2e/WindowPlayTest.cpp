@@ -7,6 +7,7 @@
 // Needs Xvfb and xdotool (scripts/setup.sh installs them) and the velmora executable built next to
 // this test; skipped without them.
 #include "engine/render/Letterbox.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/PixelBuffer.h"
 
 #include <gtest/gtest.h>
@@ -211,10 +212,10 @@ std::string ScreenOf(const std::string& path) {
 // Reference pixels (1080 x 1920, origin bottom-left), from the layouts in content/templates.
 const Vector2 MenuTitle{540, 1344};
 const Vector2 StartButton{540, 760};
-const Vector2 ConfirmButton{540, 248};
+const Vector2 ConfirmButton{540, 145};
 const Vector2 BuyButton{280, 126};
 const Vector2 ShopNextButton{800, 126};
-const Vector2 BlueSwatch{292, 245};
+const Vector2 BlueSwatch{288, 252};
 const Vector2 DragAreaCentre{540, 994};
 const Vector2 NextStageButton{800, 90};
 const Vector2 WinNextButton{540, 760};
@@ -349,7 +350,8 @@ protected:
         // Without a window manager nothing resizes the window: it keeps the size asked for.
         if (width != 450 || height != 800)
             return ::testing::AssertionFailure() << "--window-size 450x800 made a window of " << geometry;
-        _letterbox = Engine::Letterbox(Vector2(1080.0f, 1920.0f), width, height);
+        _letterbox = Engine::Letterbox(Vector2(1080.0f, 1920.0f), width, height, Engine::RenderSettings{}.minAspect,
+                                       Engine::RenderSettings{}.maxAspect);
         if (_letterbox.IsEmpty()) return ::testing::AssertionFailure() << "no window size in: " << geometry;
         return WaitFor("the level loaded", [](const std::vector<Json>& trace) {
             for (const Json& scene : OfKind(trace, "scene"))

@@ -2,6 +2,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/data/ContentReader.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
 #include "support/RuntimeFixture.h"
 #include "support/VectorExpect.h"
@@ -56,6 +57,34 @@ TEST_F(CameraProjection, ScreenCentreRayRunsAlongForwardFromTheNearPlane) {
         Vector3 forward = camera->GetTransform().Forward();
         ExpectNear(ray.direction, forward);
         ExpectNear(ray.origin, pose.position + forward * 0.5f);
+    }
+}
+
+TEST_F(CameraProjection, ScreensNarrowerThanTheFitShapeKeepItsWidthOfViewAndSeeMoreAboveAndBelow) {
+    Camera* camera = MakeCamera();
+    camera->SetFieldOfView(60.0f);
+    const Vector3 side(std::tan(30.0f * Mathf::Deg2Rad) * 9.0f / 16.0f, 0.0f, 1.0f); // the 9:16 edge at depth 1
+    const Vector3 top(0.0f, std::tan(30.0f * Mathf::Deg2Rad), 1.0f);
+    struct Case {
+        int width, height;
+        float sideX;   // where the 9:16 screen's right edge lands, as a share of the width
+        float topY;    // where its top edge lands, as a share of the height
+    };
+    const Case cases[] = {
+        {1080, 1920, 1.0f, 1.0f},
+        {1080, 2340, 1.0f, 0.5f + 0.5f * 1920.0f / 2340.0f}, // taller: same sides, more sky and floor
+        {1440, 1920, 0.5f + 0.5f * 1080.0f / 1440.0f, 1.0f}, // wider: same top, more at the sides
+    };
+    for (const Case& c : cases) {
+        Camera::SetScreenSize(c.width, c.height);
+        Vector3 right = camera->WorldToScreenPoint(side), up = camera->WorldToScreenPoint(top);
+        EXPECT_NEAR(right.x / c.width, c.sideX, 1e-4f) << c.width << " x " << c.height;
+        EXPECT_NEAR(up.y / c.height, c.topY, 1e-4f) << c.width << " x " << c.height;
+        // The ray and the matrix agree with the projection.
+        Ray ray = camera->ScreenPointToRay(Vector2(right.x, right.y));
+        ExpectNear(ray.direction, glm::normalize(side));
+        Vector4 clip = camera->ProjectionMatrix() * camera->ViewMatrix() * Vector4(top, 1.0f);
+        EXPECT_NEAR(clip.y / clip.w, 2.0f * c.topY - 1.0f, 1e-4f);
     }
 }
 

@@ -75,30 +75,32 @@ protected:
 };
 
 TEST_F(RenderDesktop, MouseIsPointerZeroInReferencePixelsThroughTheLetterbox) {
-    Open(1000, 1000); // the picture is 563 x 1000 from x = 218
-    ASSERT_EQ(platform.GetLetterbox().X(), 218);
-    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 218 + 563 / 2, 500));
+    // A square is wider than a tablet: the picture is 3:4, 750 x 1000 from x = 125, and the
+    // reference grows to 1440 x 1920.
+    Open(1000, 1000);
+    ASSERT_EQ(platform.GetLetterbox().X(), 125);
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 125 + 750 / 2, 500));
     Frame();
     ASSERT_NE(Pointer(0), nullptr);
     EXPECT_TRUE(Pointer(0)->isDown);
-    EXPECT_NEAR(Pointer(0)->position.x, 540.0f, 2.0f);
+    EXPECT_NEAR(Pointer(0)->position.x, 720.0f, 2.0f);
     EXPECT_NEAR(Pointer(0)->position.y, 960.0f, 2.0f);
 
-    platform.HandleEvent(Mouse(SDL_MOUSEMOTION, 218, 0)); // the picture's upper-left corner
+    platform.HandleEvent(Mouse(SDL_MOUSEMOTION, 125, 0)); // the picture's upper-left corner
     Frame();
     EXPECT_NEAR(Pointer(0)->position.x, 0.0f, 1e-3f);
     EXPECT_NEAR(Pointer(0)->position.y, 1920.0f, 1e-3f);
 
-    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 218 + 563, 1000));
+    platform.HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 125 + 750, 1000));
     Frame();
     EXPECT_FALSE(Pointer(0)->isDown);
-    EXPECT_NEAR(Pointer(0)->position.x, 1080.0f, 1e-2f);
+    EXPECT_NEAR(Pointer(0)->position.x, 1440.0f, 1e-2f);
     EXPECT_NEAR(Pointer(0)->position.y, 0.0f, 1e-3f);
 
     // Moving with the button up is hover, which the screen does not get.
     platform.HandleEvent(Mouse(SDL_MOUSEMOTION, 500, 500));
     Frame();
-    EXPECT_NEAR(Pointer(0)->position.x, 1080.0f, 1e-2f);
+    EXPECT_NEAR(Pointer(0)->position.x, 1440.0f, 1e-2f);
 }
 
 TEST_F(RenderDesktop, TouchesArePointersFromOneUpAndTheirIdsAreReused) {

@@ -30,6 +30,38 @@ TEST(RenderLetterbox, FitsTheReferenceScreenCentredWithBarsOnTheSpareSides) {
     EXPECT_TRUE(Letterbox(Vector2(0.0f), 100, 100).IsEmpty());
 }
 
+TEST(RenderLetterbox, WithinARangeOfShapesTheReferenceGrowsToFillTheTarget) {
+    struct Case {
+        int width, height;
+        Vector2 reference;
+        int x, y, w, h;
+    };
+    const float minAspect = 0.4f, maxAspect = 0.75f;
+    const Case cases[] = {
+        {540, 960, {1080, 1920}, 0, 0, 540, 960},     // its own shape
+        {390, 844, {1080, 2337.23f}, 0, 0, 390, 844}, // taller: the width stays, no bars
+        {768, 1024, {1440, 1920}, 0, 0, 768, 1024},   // a tablet: the height stays
+        {200, 600, {1080, 2700}, 0, 50, 200, 500},    // beyond the range: its tallest shape, bars
+        {1280, 720, {1440, 1920}, 370, 0, 540, 720},  // landscape: a 3:4 picture between bars
+    };
+    for (const Case& c : cases) {
+        Letterbox box(Reference, c.width, c.height, minAspect, maxAspect);
+        EXPECT_NEAR(box.ReferenceSize().x, c.reference.x, 0.01f) << c.width << " x " << c.height;
+        EXPECT_NEAR(box.ReferenceSize().y, c.reference.y, 0.01f) << c.width << " x " << c.height;
+        EXPECT_EQ(box.X(), c.x) << c.width << " x " << c.height;
+        EXPECT_EQ(box.Y(), c.y) << c.width << " x " << c.height;
+        EXPECT_EQ(box.Width(), c.w) << c.width << " x " << c.height;
+        EXPECT_EQ(box.Height(), c.h) << c.width << " x " << c.height;
+        // The top-left corner of the window is the reference's, however tall it grew.
+        Vector2 corner = box.WindowToReference({static_cast<float>(c.x), static_cast<float>(c.y)});
+        EXPECT_NEAR(corner.y, c.reference.y, 0.5f) << c.width << " x " << c.height;
+    }
+    // A range that leaves out the reference's own shape still takes it in.
+    Letterbox narrow(Reference, 540, 960, 0.3f, 0.4f);
+    EXPECT_EQ(narrow.Width(), 540);
+    EXPECT_EQ(narrow.Height(), 960);
+}
+
 TEST(RenderLetterbox, MapsReferencePointsToWindowPointsAndBack) {
     // A 1000 x 1000 window: the picture is 563 wide from x = 218, and fills the height.
     Letterbox box(Reference, 1000, 1000);

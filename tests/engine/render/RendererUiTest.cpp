@@ -1,3 +1,4 @@
+#include "engine/camera/Camera.h"
 #include "RenderFixture.h"
 
 #include "engine/ui/Image.h"
@@ -171,20 +172,40 @@ TEST_F(RenderUi, SpriteImagesShowTheirPictureTintedAndTheRightWayUp) {
     EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
 }
 
-TEST_F(RenderUi, OtherShapesOfTargetAreLetterboxedWithBars) {
-    ASSERT_TRUE(platform->Start(540, 540));
+TEST_F(RenderUi, TallerAndWiderTargetsAreFilledAndShapesBeyondGetBars) {
     Settings().barColor = Color(0, 0, 0, 1);
     SceneObject* canvas = MakeCanvas();
-    MakeImage(canvas, {0, 0}, {1080, 1920}, Blue); // the whole reference screen
-    PixelBuffer pixels = Draw();
-    Letterbox box = platform->GetLetterbox();
-    ASSERT_EQ(box.Height(), 540);
-    ASSERT_EQ(box.Width(), 304);
-    EXPECT_TRUE(Near(pixels.At(box.X(), 270), Bytes(Blue)));
-    EXPECT_TRUE(Near(pixels.At(box.X() + box.Width() - 1, 270), Bytes(Blue)));
-    EXPECT_TRUE(Near(pixels.At(box.X() - 1, 270), {0, 0, 0, 255}));
-    EXPECT_TRUE(Near(pixels.At(box.X() + box.Width(), 270), {0, 0, 0, 255}));
-    EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->ScaleFactor(), 540.0f / 1920.0f);
+    // Anchored to the corners: it covers whatever screen the canvas grows to.
+    Image* all = MakeImage(canvas, {0, 0}, {0, 0}, Blue);
+    auto* rect = ComponentCast::To<RectTransform>(&all->GetTransform());
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->sizeDelta = {0, 0};
+    rect->anchoredPosition = {0, 0};
+    struct Case {
+        int width, height;
+        Vector2 reference; // the canvas's size in reference pixels
+        bool bars;
+    };
+    const Case cases[] = {
+        {270, 585, {1080, 2340}, false}, // a 9:19.5 phone: taller
+        {300, 400, {1440, 1920}, false}, // a 3:4 tablet: wider
+        {540, 540, {1440, 1920}, true},  // beyond the tablets: a 3:4 picture between bars
+        {200, 600, {1080, 2700}, true},  // beyond the tallest phones: bars above and below
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform->Start(c.width, c.height));
+        PixelBuffer pixels = Draw();
+        Letterbox box = platform->GetLetterbox();
+        Vector2 size = canvas->GetComponent<Canvas>()->Size();
+        EXPECT_NEAR(size.x, c.reference.x, 1.0f) << c.width << " x " << c.height;
+        EXPECT_NEAR(size.y, c.reference.y, 1.0f) << c.width << " x " << c.height;
+        EXPECT_EQ(Camera::ScreenSize(), glm::round(box.ReferenceSize())) << "the cameras see the same screen";
+        EXPECT_TRUE(Near(pixels.At(box.X(), box.Y()), Bytes(Blue)));
+        EXPECT_TRUE(Near(pixels.At(box.X() + box.Width() - 1, box.Y() + box.Height() - 1), Bytes(Blue)));
+        bool bars = box.Width() < c.width || box.Height() < c.height;
+        EXPECT_EQ(bars, c.bars) << c.width << " x " << c.height;
+        if (bars) EXPECT_TRUE(Near(pixels.At(0, 0), {0, 0, 0, 255})) << c.width << " x " << c.height;
+    }
 }
 
 TEST_F(RenderUi, ScreenshotIsAPngWithTheTopRowFirst) {

@@ -15,7 +15,7 @@ struct RoomColours {
     /// The RoomName's displayName this palette is for.
     std::string room;
     Engine::Color header{0.45f, 0.28f, 0.15f, 1.0f};
-    Engine::Color panel{0.1f, 0.12f, 0.2f, 0.94f};
+    Engine::Color panel{0.1f, 0.12f, 0.2f, 1.0f};
     Engine::Color light{0.96f, 0.93f, 0.87f, 1.0f};
 
     static void Describe(Engine::TypeBuilder<RoomColours>& type);

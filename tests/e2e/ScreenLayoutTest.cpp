@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 using namespace Engine;
@@ -128,6 +129,9 @@ protected:
         ASSERT_TRUE(runner.Load(Walk)) << ::testing::PrintToString(runner.Errors());
         ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
         EXPECT_GT(_checked, 100) << "the walk saw too little of the screens";
+        std::printf("%s, %s: smallest target %.1f CSS px, smallest text %.1f CSS px, bars %d CSS px\n", shape.name,
+                    scene.c_str(), _smallestTarget, _smallestText, _bars);
+        _smallestTarget = _smallestText = 1e9f;
     }
 
     // Screens the walk does not reach (the lost level, the out-of-money banner) shown for a moment.
@@ -198,6 +202,7 @@ protected:
         if (HasHandler(object)) {
             ++_checked;
             Rect hit = HitRect(object, *rect);
+            _smallestTarget = std::min({_smallestTarget, hit.size.x / perCss, hit.size.y / perCss});
             EXPECT_TRUE(hit.size.x >= MinTargetCss * perCss - 0.5f && hit.size.y >= MinTargetCss * perCss - 0.5f)
                 << Where(object, when) << " takes taps in " << Css(hit.size, perCss);
             EXPECT_TRUE(hit.min.x >= -1.0f && hit.min.y >= -1.0f && hit.Max().x <= screen.Max().x + 1.0f &&
@@ -209,6 +214,7 @@ protected:
             if (!text || !text->IsEnabled() || text->text.empty() || !(text->color.a > 0) || !_font) continue;
             ++_checked;
             int size = TextFit::Size(*_font, *text, area.size);
+            _smallestText = std::min(_smallestText, static_cast<float>(size) / perCss);
             EXPECT_GE(static_cast<float>(size) / perCss, MinTextCss - 0.01f)
                 << Where(object, when) << " \"" << text->text << "\" is set at " << size / perCss << " CSS px";
             EXPECT_TRUE(TextFit::Fits(*_font, text->text, static_cast<float>(size), area.size, text->alignment))
@@ -252,6 +258,8 @@ protected:
     float _referencePerCss = 3.0f;
     int _bars = 0;
     int _checked = 0;
+    float _smallestTarget = 1e9f;
+    float _smallestText = 1e9f;
     Font* _font = nullptr;
     bool _fontTried = false;
 };

@@ -215,7 +215,7 @@ const Vector2 StartButton{540, 760};
 const Vector2 ConfirmButton{540, 145};
 const Vector2 BuyButton{280, 126};
 const Vector2 ShopNextButton{800, 126};
-const Vector2 BlueSwatch{288, 252};
+const Vector2 BlueSwatch{288, 250};
 const Vector2 DragAreaCentre{540, 994};
 const Vector2 NextStageButton{800, 90};
 const Vector2 WinNextButton{540, 760};

@@ -23,7 +23,8 @@ void CollectParts(const Engine::SceneObject& object, const Engine::Transform& fr
     const auto* renderer = object.GetComponent<Engine::MeshRenderer>();
     if (filter && renderer && renderer->IsEnabled()) {
         const Engine::MeshBounds& bounds = filter->GetMesh()->Bounds();
-        if (!bounds.IsEmpty())
+        const Engine::Vector3 size = bounds.Size();
+        if (!bounds.IsEmpty() && std::min({size.x, size.y, size.z}) > 0.002f)
             parts.push_back(OrientedBox::FromBounds(bounds, object.GetTransform()).InFrame(frame));
     }
     for (const auto& child : object.Children())
@@ -42,11 +43,30 @@ ChairShape ChairShape::Collect(const Engine::SceneObject& chair, const Engine::T
     return ChairShape(std::move(parts));
 }
 
+ChairShape::ChairShape(std::vector<OrientedBox> parts) : _parts(std::move(parts)) {
+    for (const OrientedBox& part : _parts)
+        _aabbs.push_back(part.Aabb());
+    float top = std::numeric_limits<float>::lowest();
+    for (const Engine::MeshBounds& b : _aabbs) {
+        if (b.Contains(Engine::Vector3(0.0f, b.min.y, 0.0f)) && b.min.y < 0.05f && b.max.y < SeatThickness &&
+            b.max.y > -SeatThickness)
+            top = std::max(top, b.max.y);
+    }
+    _seatTop = top == std::numeric_limits<float>::lowest() ? 0.0f : top;
+    for (size_t i = 0; i < _aabbs.size(); ++i) {
+        const Engine::MeshBounds& b = _aabbs[i];
+        if (Overlaps(b.min.x, b.max.x, -MiddleHalfWidth, MiddleHalfWidth) && b.max.y >= _seatTop + SeatThickness &&
+            b.Center().z < 0.0f)
+            _backrest.push_back(i);
+    }
+}
+
 Engine::MeshBounds ChairShape::Bounds() const {
     Engine::MeshBounds all;
-    for (const OrientedBox& part : _parts)
-        for (const Engine::Vector3& corner : part.Corners())
-            all.Encapsulate(corner);
+    for (const Engine::MeshBounds& b : _aabbs) {
+        all.Encapsulate(b.min);
+        all.Encapsulate(b.max);
+    }
     return all;
 }
 
@@ -56,21 +76,13 @@ float ChairShape::Floor() const {
 }
 
 float ChairShape::SeatTop() const {
-    float top = std::numeric_limits<float>::lowest();
-    for (const OrientedBox& part : _parts) {
-        const Engine::MeshBounds b = part.Aabb();
-        if (b.Contains(Engine::Vector3(0.0f, b.min.y, 0.0f)) && b.min.y < 0.05f && b.max.y < SeatThickness &&
-            b.max.y > -SeatThickness)
-            top = std::max(top, b.max.y);
-    }
-    return top == std::numeric_limits<float>::lowest() ? 0.0f : top;
+    return _seatTop;
 }
 
 float ChairShape::SeatFront() const {
-    const float top = SeatTop();
+    const float top = _seatTop;
     float front = std::numeric_limits<float>::lowest();
-    for (const OrientedBox& part : _parts) {
-        const Engine::MeshBounds b = part.Aabb();
+    for (const Engine::MeshBounds& b : _aabbs) {
         if (Overlaps(b.min.x, b.max.x, -MiddleHalfWidth, MiddleHalfWidth) && b.max.y <= top + 0.02f &&
             b.max.y >= top - SeatThickness && b.max.z > 0.0f)
             front = std::max(front, b.max.z);
@@ -79,25 +91,19 @@ float ChairShape::SeatFront() const {
 }
 
 std::optional<float> ChairShape::BackFront(float y) const {
-    const float top = SeatTop();
     std::optional<float> front;
-    for (const OrientedBox& part : _parts) {
-        const Engine::MeshBounds b = part.Aabb();
-        if (!Overlaps(b.min.x, b.max.x, -MiddleHalfWidth, MiddleHalfWidth) || b.max.y < top + SeatThickness ||
-            b.Center().z >= 0.0f)
-            continue;
+    for (size_t i : _backrest) {
         float minZ = 0.0f, maxZ = 0.0f;
-        if (!part.ZRangeAtHeight(y, minZ, maxZ) || maxZ > 0.1f) continue;
+        if (!_parts[i].ZRangeAtHeight(y, minZ, maxZ) || maxZ > 0.1f) continue;
         front = front ? std::max(*front, maxZ) : maxZ;
     }
     return front;
 }
 
 std::optional<Engine::Vector3> ChairShape::ArmrestTop(int side, float fromZ) const {
-    const float top = SeatTop();
+    const float top = _seatTop;
     std::optional<Engine::Vector3> best;
-    for (const OrientedBox& part : _parts) {
-        const Engine::MeshBounds b = part.Aabb();
+    for (const Engine::MeshBounds& b : _aabbs) {
         const float x = b.Center().x;
         if (x * static_cast<float>(side) < 0.2f || b.max.y < top + 0.1f || b.max.y > top + 0.45f ||
             b.max.z < fromZ + 0.1f || b.Size().z < 0.15f)

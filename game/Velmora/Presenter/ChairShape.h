@@ -18,11 +18,11 @@ namespace Velmora::Presenter {
 class ChairShape {
 public:
     /// The meshes shown under chair, seen from frame; those under skip (the customer sitting on
-    /// the chair or holding it) are left out.
+    /// the chair or holding it) are left out, and so are flat ones (decals, shadows).
     static ChairShape Collect(const Engine::SceneObject& chair, const Engine::Transform& frame,
                               const Engine::SceneObject* skip = nullptr);
-    /// Parts given directly, already in the frame (tests).
-    explicit ChairShape(std::vector<OrientedBox> parts = {}) : _parts(std::move(parts)) {}
+    /// Parts given directly, already in the frame.
+    explicit ChairShape(std::vector<OrientedBox> parts = {});
 
     const std::vector<OrientedBox>& Parts() const { return _parts; }
     bool IsEmpty() const { return _parts.empty(); }
@@ -43,6 +43,9 @@ public:
 
 private:
     std::vector<OrientedBox> _parts;
+    std::vector<Engine::MeshBounds> _aabbs; // of each part, in the frame
+    std::vector<size_t> _backrest;          // the parts BackFront looks at
+    float _seatTop = 0.0f;
 };
 
 } // namespace Velmora::Presenter

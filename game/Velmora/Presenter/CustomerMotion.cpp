@@ -436,7 +436,8 @@ void CustomerMotion::PoseNow() {
         }
         reach = true;
     } else {
-        PoseLegsStanding(swing);
+        // Shorter steps behind a carried chair, so the knees stay clear of its legs and rockers.
+        PoseLegsStanding(held ? 0.6f * swing : swing);
         body.SetLocalRotation(Joint::Spine, Lean(0.8f * breath));
         if (held && mount && _fit.valid) {
             mount->SetLocalPosition(_fit.position);

@@ -202,7 +202,12 @@ TEST_F(CustomerPoses, EveryCustomerCarriesEveryChairInFrontWithTheFaceInView) {
                 customer->GetTransform().SetPosition(Vector3(0.0f, 0.15f, 1.3f));
                 customer->GetTransform().SetLocalEulerAngles(Vector3(0.0f, 180.0f, 0.0f));
                 customer->SetHoldingItem(&chair->GetTransform());
-                Frames(100); // the walk in
+                // The walk in: the steps stay clear of the carried chair.
+                for (int frame = 0; frame < 100; frame += 10) {
+                    Frames(10);
+                    auto [walkDepth, walkWhere] = DeepestOverlap(*customer, *chair);
+                    EXPECT_LE(walkDepth, Tolerance) << "walking: " << walkWhere;
+                }
                 ASSERT_EQ(customer->GetComponent<CustomerMotion>()->CurrentPose(), CustomerMotion::Pose::Standing);
 
                 auto [depth, where] = DeepestOverlap(*customer, *chair);

@@ -23,10 +23,6 @@ Look LookOf(CustomerFace::Expression expression) {
     }
     return {0.012f, 14.0f, 14.0f, 0.0f, 1.1f, false};
 }
-
-float Radians(float degrees) {
-    return degrees * 3.14159265f / 180.0f;
-}
 } // namespace
 
 CustomerFace::Part CustomerFace::Find(Engine::Transform& head, const char* name) {
@@ -61,7 +57,7 @@ void CustomerFace::Show(Expression expression) {
         // Left (-x) and right (+x): the outer end lies away from the middle of the face.
         const float outward = i == 0 ? -1.0f : 1.0f;
         if (Engine::Transform* brow = _brows[i].transform.Get()) {
-            const float tilt = Radians(look.browTilt);
+            const float tilt = glm::radians(look.browTilt);
             // Inner ends up means the stroke falls as it goes outward.
             const Engine::Vector3 along(outward * std::cos(tilt), -std::sin(tilt), 0.0f);
             brow->SetLocalPosition(_brows[i].position + Engine::Vector3(0.0f, look.browRaise, 0.0f));
@@ -71,7 +67,7 @@ void CustomerFace::Show(Expression expression) {
             eye->SetLocalScale(_eyes[i].scale * Engine::Vector3(1.0f, look.eyeOpen, 1.0f));
         if (Engine::Transform* side = _mouthSides[i].transform.Get()) {
             const Part& rest = _mouthSides[i];
-            const float curve = Radians(look.mouthCurve);
+            const float curve = glm::radians(look.mouthCurve);
             const Engine::Vector3 along(outward * std::cos(curve), std::sin(curve), 0.0f);
             // Each corner stroke turns about its inner end, where it meets the middle one.
             const float half = std::abs(rest.position.x - _mouthMiddle.position.x) * 0.5f;

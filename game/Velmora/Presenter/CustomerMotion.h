@@ -4,7 +4,7 @@
 // - walking in to the spot it was placed on (legs and arms swinging in turn, the body bobbing;
 //   the animator in its "Walk" state meanwhile, when it has one, then back in its default state);
 // - carrying: a held chair is turned side on, its back away from the camera, its seat at the
-//   waist in front of the body, both hands on its nearest edge, so the face stays in view;
+//   waist in front of the body, both hands flat on its near side, so the face stays in view;
 // - sitting, once fixed to a chair's seat point: hips on the seat, thighs along it, shins down to
 //   the floor, back against the backrest, hands on the armrests or the lap, all solved from the
 //   chair's parts as they are (ChairShape), so any chair seats any customer;

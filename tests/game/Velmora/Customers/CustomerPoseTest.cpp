@@ -16,9 +16,12 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <limits>
-#include <sstream>
 
 using namespace Engine;
 using namespace Velmora::Presenter;
@@ -124,6 +127,60 @@ struct ScreenBox {
     }
 };
 
+// Where a room's customer stands and its order camera looks from, read from the room's scene.
+struct OrderView {
+    std::string room;
+    Vector3 standing{0.0f}, standingAngles{0.0f};
+    Vector3 camera{0.0f};
+    Quaternion cameraRotation = IdentityRotation();
+    float fieldOfView = 60.0f;
+};
+
+std::vector<OrderView> OrderViews() {
+    std::vector<OrderView> views;
+    const std::filesystem::path folder = std::filesystem::path(VELMORA_SOURCE_DIR) / "content/scenes";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("ChairLevel", 0) != 0) continue;
+        std::ifstream file(entry.path());
+        const nlohmann::json scene = nlohmann::json::parse(file);
+        OrderView view;
+        view.room = entry.path().stem().string();
+        bool hasCamera = false, hasPoint = false;
+        // Walks the objects, composing each one's pose with its parents'.
+        const auto walk = [&](const auto& self, const nlohmann::json& object, const Vector3& position,
+                              const Quaternion& rotation) -> void {
+            Vector3 local(0.0f), angles(0.0f);
+            if (object.contains("transform")) {
+                const auto& t = object["transform"];
+                if (t.contains("position")) local = {t["position"][0], t["position"][1], t["position"][2]};
+                if (t.contains("rotation")) angles = {t["rotation"][0], t["rotation"][1], t["rotation"][2]};
+            }
+            const Vector3 here = position + rotation * local;
+            const Quaternion turned = rotation * Rotation::Euler(angles);
+            const std::string name = object.value("name", "");
+            if (name == "OrderReceivingCamera") {
+                view.camera = here;
+                view.cameraRotation = turned;
+                for (const auto& component : object["components"])
+                    if (component["type"] == "Engine.VirtualCamera" && component["fields"].contains("fieldOfView"))
+                        view.fieldOfView = component["fields"]["fieldOfView"];
+                hasCamera = true;
+            }
+            if (name == "CustomerStandingPoint") {
+                view.standing = here;
+                view.standingAngles = angles;
+                hasPoint = true;
+            }
+            for (const auto& child : object.value("children", nlohmann::json::array()))
+                self(self, child, here, turned);
+        };
+        for (const auto& object : scene["objects"])
+            walk(walk, object, Vector3(0.0f), IdentityRotation());
+        if (hasCamera && hasPoint) views.push_back(view);
+    }
+    return views;
+}
+
 } // namespace
 
 TEST_F(CustomerPoses, EveryCustomerSitsOnEveryChairWithoutSinkingIntoIt) {
@@ -183,24 +240,21 @@ TEST_F(CustomerPoses, EveryCustomerSitsOnEveryChairWithoutSinkingIntoIt) {
 }
 
 TEST_F(CustomerPoses, EveryCustomerCarriesEveryChairInFrontWithTheFaceInView) {
-    // The first room's order camera and its mirror image (the third room's side).
-    struct View {
-        Vector3 camera, angles;
-    };
-    for (const View view : {View{{3.0f, 2.3f, -1.65f}, {18.8f, -49.1f, 0.0f}},
-                            View{{-3.0f, 2.3f, -1.65f}, {18.8f, 49.1f, 0.0f}}}) {
+    const std::vector<OrderView> views = OrderViews();
+    ASSERT_GE(views.size(), 6u) << "every chair level's order view";
+    for (const OrderView& view : views) {
         SceneObject* cameraObject = SceneObject::Create("Camera");
-        cameraObject->GetTransform().SetPositionAndRotation(view.camera, Rotation::Euler(view.angles));
+        cameraObject->GetTransform().SetPositionAndRotation(view.camera, view.cameraRotation);
         auto* camera = cameraObject->AddComponent<Camera>();
         camera->isMain = true;
+        camera->SetFieldOfView(view.fieldOfView);
         for (BuildingUnit* chairTemplate : chairTemplates) {
             for (CustomerPresenter* customerTemplate : customerTemplates) {
-                SCOPED_TRACE(chairTemplate->Name() + " with " + customerTemplate->Name() + " seen from x " +
-                             std::to_string(view.camera.x));
+                SCOPED_TRACE(chairTemplate->Name() + " with " + customerTemplate->Name() + " in " + view.room);
                 BuildingUnit* chair = chairTemplate->Clone();
                 CustomerPresenter* customer = customerTemplate->Clone();
-                customer->GetTransform().SetPosition(Vector3(0.0f, 0.15f, 1.3f));
-                customer->GetTransform().SetLocalEulerAngles(Vector3(0.0f, 180.0f, 0.0f));
+                customer->GetTransform().SetPosition(view.standing);
+                customer->GetTransform().SetLocalEulerAngles(view.standingAngles);
                 customer->SetHoldingItem(&chair->GetTransform());
                 // The walk in: the steps stay clear of the carried chair.
                 for (int frame = 0; frame < 100; frame += 10) {
@@ -237,7 +291,10 @@ TEST_F(CustomerPoses, EveryCustomerCarriesEveryChairInFrontWithTheFaceInView) {
                     EXPECT_TRUE(touches) << hand;
                 }
 
-                // The face is in view: no chair part in front of the head covers its rectangle.
+                // The face turned to the camera, and no chair part in front of the head covers it.
+                const Transform& headJoint = customer->animator->GetSceneObject().FindChild("Hips/Spine/Neck/Head")->GetTransform();
+                EXPECT_GT(glm::dot(headJoint.Rotation() * Vectors::Forward, glm::normalize(view.camera - headJoint.Position())),
+                          0.7f);
                 ScreenBox head;
                 for (const BodyPart& part : BodyParts(*customer))
                     if (part.name.find("/Head/") != std::string::npos)

@@ -1,25 +1,28 @@
 #pragma once
-// Brings a customer to life around what the customer does: it walks in to the spot it was placed
-// on (legs stepping, body bobbing, the held chair carried along; the animator in its "Walk" state
-// meanwhile, when it has one, then back in its default state), stands holding the chair out in
-// front, sits with bent legs resting on the seat when it is fixed to a chair's seat point, and
-// shows the animator's "Win" (arms up, jumping) and "Fail" (arms hanging, head shaking) states.
-// The customer's own transform is never moved: the walk and the sitting lift move the animator's
-// object (as offsets on top of the animator's own), the limbs their own parts.
+// Brings a customer to life around what the customer does, by turning the joints of its skeleton
+// (CustomerSkeleton) and setting its face (CustomerFace):
+// - walking in to the spot it was placed on (legs and arms swinging in turn, the body bobbing;
+//   the animator in its "Walk" state meanwhile, when it has one, then back in its default state);
+// - carrying: a held chair is turned side on, its back away from the camera, its seat at the
+//   waist in front of the body, both hands flat on its near side, so the face stays in view;
+// - sitting, once fixed to a chair's seat point: hips on the seat, thighs along it, shins down to
+//   the floor, back against the backrest, hands on the armrests or the lap, all solved from the
+//   chair's parts as they are (ChairShape), so any chair seats any customer;
+// - the animator's "Win" (arms up, bouncing, a laughing face) and "Fail" (slumped, head shaking,
+//   a cross face); hopeful otherwise.
+// The customer's own transform is never moved: the walk moves the animator's object (as an offset
+// on top of the animator's own), the pose its joints, the carry the holding mount.
 //
-// Every customer gets one (the presenter adds it). It works on the parts found by name among the
-// direct children of the animator's object: "LeftArm" with "HandLeft", "RightArm" with
-// "HandRight" (an arm turns about its shoulder, the end opposite its hand), "LegLeft" and
-// "LegRight" (pivots at the hips whose child "Knee" bends), and the head: "Head" and the parts
-// named "Eye...", "Nose...", "Mouth...", "Hair...", "Hat..." turn about the head's centre. A part
-// that is missing is simply not moved.
+// Every customer gets one (the presenter adds it); a customer without the skeleton's joints keeps
+// its authored pose.
+#include "Velmora/Presenter/CustomerFace.h"
+#include "Velmora/Presenter/CustomerSkeleton.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vector.h"
-
-#include <string>
-#include <vector>
+#include "engine/mesh/MeshBounds.h"
 
 namespace Velmora::Presenter {
 
@@ -37,13 +40,16 @@ public:
     float walkSeconds = 1.6f;
     float walkDistance = 2.4f;
     /// Steps a second while walking.
-    float stepRate = 2.2f;
-    /// Where the hands rest while holding, above the holding mount (the seat of a held chair).
-    float holdHeight = 0.58f;
+    float stepRate = 1.8f;
+    /// Where a held chair's seat is carried, above the customer's origin.
+    float holdHeight = 0.95f;
 
     Pose CurrentPose() const { return _pose; }
+    CustomerFace::Expression CurrentExpression() const { return _face.Current(); }
     /// The walk so far, 0 to 1.
     float WalkProgress() const;
+    /// Poses the body for what it does now; the late update does this every frame.
+    void PoseNow();
 
 protected:
     void OnStart() override;
@@ -51,31 +57,36 @@ protected:
     void OnDisable() override;
 
 private:
-    struct Part {
-        Engine::Ref<Engine::Transform> transform;
+    struct Fit {
+        Engine::Ref<Engine::Transform> on; // the held item or the seat it was fitted to
+        bool valid = false;
+        // Carrying: the mount's pose in the model; sitting: the hips' place and the lean back.
         Engine::Vector3 position{0.0f};
         Engine::Quaternion rotation = Engine::IdentityRotation();
-    };
-    struct Arm {
-        Part arm;
-        Part hand;
-        Engine::Vector3 shoulder{0.0f};
+        float recline = 0.0f;
+        float headPitch = 0.0f;
+        Engine::Vector3 hands[2]{};
+        Engine::Vector3 ankles[2]{};
+        float toePitch[2]{};
     };
 
     void Collect();
-    Part Find(const std::string& name) const;
-    void PoseArm(Arm& arm, float pitch, float roll);
-    void PoseLeg(Part& hip, Part& knee, float hipPitch, float kneePitch);
-    void PoseHead(float yaw, float pitch);
     void MoveModel(const Engine::Vector3& offset);
-    bool SitsOnASeat() const;
+    Engine::Transform* Seat() const;
+    Engine::Transform* HeldItem() const;
+    void FitCarry(Engine::Transform& item);
+    void FitSit(Engine::Transform& seat);
+    /// A mesh's bounds in the space of the joint it hangs from (the joint's rest frame).
+    Engine::MeshBounds PartBounds(CustomerSkeleton::Joint joint, const char* part) const;
+    float SoleHeight() const;
+    void PoseLegsStanding(float swing);
+    void TurnHeadTowardsCamera(float maxYaw, float pitch, float shake);
 
     Engine::Ref<CustomerPresenter> _customer;
     Engine::Ref<Engine::Transform> _model;
-    Arm _left, _right;
-    Part _legLeft, _legRight, _kneeLeft, _kneeRight;
-    std::vector<Part> _head;
-    Engine::Vector3 _headCentre{0.0f};
+    CustomerSkeleton _skeleton;
+    CustomerFace _face;
+    Fit _fit;
     Engine::Vector3 _modelOffset{0.0f};
     Pose _pose = Pose::Standing;
     float _walked = 0.0f;

@@ -6,10 +6,15 @@
 #include "support/ShippedGameFixture.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/camera/Camera.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+
+#include <cmath>
+#include <set>
 
 using namespace Engine;
 using Json = nlohmann::json;
@@ -158,4 +163,30 @@ TEST_F(FrameworkDemo, TheGoalWinsNothingOnceTheLevelIsLost) {
     for (const Json& entry : trace.OfKind("analytics"))
         statuses.push_back(entry["status"]);
     EXPECT_EQ(statuses, (std::vector<std::string>{"start", "fail"}));
+}
+
+TEST_F(FrameworkDemo, TheStartTellsOfThePadAndTheWinThrowsSmallConfettiAroundTheHero) {
+    EXPECT_NE(Find("Canvas/Menu").GetComponentInChildren<Text>()->text.find("golden pad"), std::string::npos);
+    Trace trace(*runtime);
+    Play(trace, "frames 2\ntap Canvas/Menu/StartButton\nframes 5\n");
+    ASSERT_NE(LevelManager::Instance.Get(), nullptr);
+    Find("Hero").GetTransform().SetPosition(Find("Goal").GetTransform().Position());
+    Play(trace, "frames 20\n");
+    const Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    size_t pieces = 0;
+    std::set<std::vector<float>> colours;
+    for (ParticleSystem* system : Find("MainCamera/Confetti").GetComponentsInChildren<ParticleSystem>()) {
+        colours.insert({system->StartColor().r, system->StartColor().g, system->StartColor().b});
+        for (const auto& particle : system->Particles()) {
+            ++pieces;
+            // Small on screen: well ahead of the lens, a few hundredths of the screen across.
+            const Vector3 screen = camera->WorldToScreenPoint(particle.position);
+            EXPECT_GT(screen.z, 2.0f);
+            const float share = particle.size / (2.0f * screen.z * std::tan(glm::radians(camera->FieldOfView()) * 0.5f));
+            EXPECT_LT(share, 0.03f);
+        }
+    }
+    EXPECT_GE(pieces, 12u);
+    EXPECT_GE(colours.size(), 3u);
 }

@@ -1,5 +1,6 @@
 // The shipped customers come alive: they walk in to their spot on the animator's "Walk" state,
-// stand holding the chair out, sit with bent legs on a seat point, and raise their arms to cheer.
+// sit with bent legs on a seat point, and raise their arms to cheer (the poses on real chairs are
+// in CustomerPoseTest).
 #include "Velmora/Presenter/CustomerMotion.h"
 #include "Velmora/Component/SeatPoint.h"
 #include "game/Velmora/Customers/CustomerFixture.h"
@@ -51,36 +52,25 @@ TEST_F(ShippedCustomerMotion, WalkHoldSitAndCheer) {
         EXPECT_EQ(customer->animator->CurrentState(), "Idle");
         EXPECT_NEAR(model.LocalPosition().z, rest.z, 1e-3f);
 
-        // Holding: the hands reach down and forward to the held chair's seat, in front of the body.
-        Vector3 hand = modelObject.FindChild("HandLeft")->GetTransform().LocalPosition();
-        Vector3 mount = customer->holdingMountPoint->LocalPosition();
-        EXPECT_LT(hand.y, modelObject.FindChild("Head")->GetTransform().LocalPosition().y - 0.3f);
-        EXPECT_NEAR(hand.y, mount.y + motion->holdHeight, 0.08f);
-        EXPECT_GT(hand.z, 0.2f);
-
-        // Sitting on a seat point: thighs forward, shins down, lifted off the seat point to the hips.
+        // Sitting on a bare seat point (no chair under it): thighs forward, shins down, the hips
+        // above the seat point.
         SceneObject* seat = SceneObject::Create("Seat");
         seat->AddComponent<Velmora::Component::SeatPoint>();
         customer->FixToPint(&seat->GetTransform());
         Frames(1);
         EXPECT_EQ(motion->CurrentPose(), CustomerMotion::Pose::Sitting);
-        Transform& thigh = modelObject.FindChild("LegLeft/Thigh")->GetTransform();
-        Transform& shin = modelObject.FindChild("LegLeft/Knee/Shin")->GetTransform();
-        Vector3 thighAlong =
-            glm::normalize(thigh.Position() - modelObject.FindChild("LegLeft")->GetTransform().Position());
-        Vector3 shinAlong = glm::normalize(shin.Position() -
-                                           modelObject.FindChild("LegLeft/Knee")->GetTransform().Position());
+        const auto at = [&](const char* path) { return modelObject.FindChild(path)->GetTransform().Position(); };
+        Vector3 thighAlong = glm::normalize(at("Hips/LegLeft/Knee") - at("Hips/LegLeft"));
+        Vector3 shinAlong = glm::normalize(at("Hips/LegLeft/Knee/Ankle") - at("Hips/LegLeft/Knee"));
         Vector3 forward = customer->GetTransform().Rotation() * Vectors::Forward;
         EXPECT_GT(glm::dot(thighAlong, forward), 0.9f);
         EXPECT_LT(shinAlong.y, -0.9f);
-        EXPECT_GT(modelObject.FindChild("LegLeft")->GetTransform().Position().y,
-                  seat->GetTransform().Position().y);
+        EXPECT_GT(at("Hips/LegLeft").y, seat->GetTransform().Position().y);
 
         // Cheering: the arms go up above the head.
         customer->OnWin();
-        Frames(4);
-        EXPECT_GT(modelObject.FindChild("HandLeft")->GetTransform().LocalPosition().y,
-                  modelObject.FindChild("Head")->GetTransform().LocalPosition().y);
+        Frames(10);
+        EXPECT_GT(at("Hips/Spine/ShoulderLeft/Elbow/Wrist/Hand").y, at("Hips/Spine/Neck/Head/Skull").y);
         EXPECT_EQ(Log::Count(LogLevel::Warning) + Log::Count(LogLevel::Error), 0u);
         Object::Destroy(seat);
         Frames(1);

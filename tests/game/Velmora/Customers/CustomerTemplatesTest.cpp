@@ -1,3 +1,4 @@
+#include "Velmora/Presenter/CustomerSkeleton.h"
 #include "game/Velmora/Customers/CustomerFixture.h"
 
 #include "engine/data/Assets.h"
@@ -39,18 +40,14 @@ TEST_F(ShippedCustomers, EachHoldsSitsShowsItsBudgetAndReacts) {
         EXPECT_NE(&customer->animator->GetSceneObject(),
                   &customer->GetSceneObject()); // reactions leave the seat pose alone
 
-        // The mount lies between the hands: between the arms, in front of the body.
-        Transform& mount = *customer->holdingMountPoint;
-        Vector3 local = customer->GetTransform().InverseTransformPoint(mount.Position());
+        // A skeleton to pose, a face to change, a mount that moves with the body.
         SceneObject* model = &customer->animator->GetSceneObject();
-        Vector3 left = model->FindChild("LeftArm")->GetTransform().LocalPosition();
-        Vector3 right = model->FindChild("RightArm")->GetTransform().LocalPosition();
-        EXPECT_LT(left.x, local.x);
-        EXPECT_GT(right.x, local.x);
-        EXPECT_GT(local.z, std::max(left.z, right.z));
-        Vector3 along =
-            Rotation::Euler(model->FindChild("LeftArm")->GetTransform().LocalEulerAngles()) * Vectors::Up;
-        EXPECT_GT(along.z, 0.9f); // the arms reach forward, towards the mount
+        Velmora::Presenter::CustomerSkeleton skeleton;
+        EXPECT_TRUE(skeleton.Collect(model->GetTransform()));
+        for (const char* part : {"MouthLeft", "MouthMiddle", "MouthRight", "MouthOpen", "BrowLeft", "BrowRight",
+                                 "EyeLeft", "EyeRight", "Skull"})
+            EXPECT_TRUE(model->FindChild(std::string("Hips/Spine/Neck/Head/") + part)) << part;
+        EXPECT_TRUE(model->IsAncestorOf(customer->holdingMountPoint->GetSceneObject()));
 
         customer->SetBudgetAmount(120);
         EXPECT_EQ(customer->budgetText->text, "120 $");
@@ -59,16 +56,17 @@ TEST_F(ShippedCustomers, EachHoldsSitsShowsItsBudgetAndReacts) {
         EXPECT_EQ(customer->GetHoldingItem(), &chair->GetTransform());
 
         Frame();
-        Vector3 idle = customer->animator->GetTransform().LocalPosition();
-        Vector3 idleAngles = customer->animator->GetTransform().LocalEulerAngles();
+        Frame();
+        // Each reaction moves the body visibly: the hands leave the chair.
+        const auto hand = [&] {
+            return model->FindChild("Hips/Spine/ShoulderLeft/Elbow/Wrist/Hand")->GetTransform().Position();
+        };
+        const Vector3 holding = hand();
         for (auto react : {&CustomerPresenter::OnWin, &CustomerPresenter::OnLose}) {
             (customer->*react)();
             for (int i = 0; i < 30; ++i)
                 Frame();
-            Transform& pose = customer->animator->GetTransform();
-            float moved = glm::length(pose.LocalPosition() - idle);
-            float turned = Rotation::Angle(pose.LocalRotation(), Rotation::Euler(idleAngles));
-            EXPECT_TRUE(moved > 0.05f || turned > 5.0f) << customer->animator->CurrentState();
+            EXPECT_GT(glm::length(hand() - holding), 0.15f) << customer->animator->CurrentState();
         }
         EXPECT_EQ(Log::Count(LogLevel::Warning) + Log::Count(LogLevel::Error), 0u);
         Object::Destroy(&customer->GetSceneObject());

@@ -179,15 +179,14 @@ TEST_F(Recording, BadFilesAreErrorsNamingTheLine) {
         {"{\"dt\": 0.02}\n", ":1: this is no recording"},
         {header + "{\"dt\": 0.02}\n{\"dt\": 0.02, \"in\": [[\"down\", 0, 1, 2]]\n",
          ":3: the line is not JSON"},
-        {header + "{\"dt\": 0.02}\n{\"dt\": 0.02, \"in\": [[\"do", ":3: the last line is cut short"},
         {header + "{\"n\": 3}\n", ":2: a frame needs \"dt\""},
         {header + "{\"dt\": -1}\n", ":2: a frame needs \"dt\""},
         {header + "{\"dt\": 0.02, \"n\": 0}\n", ":2: \"n\" is a count"},
         {header + "{\"dt\": 0.02, \"n\": 2}\n{\"f\": 2, \"dt\": 0.02}\n",
          ":3: the frame is numbered 2 where frame 3"},
         {header + "{\"dt\": 0.02, \"in\": [[\"jump\", 1]]}\n", ":2: unknown input kind \"jump\""},
-        {header + "{\"dt\": 0.02, \"in\": [[\"down\", 0, 1]]}\n", ":2: the input [\"down\",0,1] is not"},
-        {header + "{\"dt\": 0.02, \"in\": [[\"visible\", 1]]}\n", ":2: the input [\"visible\",1] is not"},
+        {header + "{\"dt\": 0.02, \"in\": [[\"down\", 0, 1]]}\n", ":2: the \"down\" input is not"},
+        {header + "{\"dt\": 0.02, \"in\": [[\"visible\", 1]]}\n", ":2: the \"visible\" input is not"},
         {header + "{\"dt\": 0.02}\n{\"end\": true, \"frames\": 2}\n", ":3: the end line counts 2 frames"},
         {header + "{\"end\": true, \"frames\": 0}\n{\"dt\": 0.02}\n", ":3: a line after the end line"},
         {"{\"recording\": \"input\", \"format\": 2}\n", ":1: the recording's format is 2"},
@@ -211,6 +210,15 @@ TEST_F(Recording, BadFilesAreErrorsNamingTheLine) {
     EXPECT_FALSE(replay.IsComplete());
     EXPECT_GT(replay.FrameCount(), 30);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 1u);
+
+    // Cut inside its last line (a kill while writing, a full disk): the frames before it play.
+    Log::ClearEntries();
+    InputReplay torn;
+    ASSERT_TRUE(torn.Load(header + "{\"dt\": 0.02}\n{\"dt\": 0.02, \"in\": [[\"do", "torn.jsonl"))
+        << ::testing::PrintToString(torn.Errors());
+    EXPECT_EQ(torn.FrameCount(), 1);
+    EXPECT_TRUE(Log::Contains("torn.jsonl:3: the last line is cut short"));
+    EXPECT_EQ(torn.Warnings().size(), 2u) << "cut short, and without its end line";
 }
 
 TEST_F(Recording, AReplayUsesTheHeadersSettingsAndNeverWritesThePlayersFile) {

@@ -279,8 +279,8 @@ TEST_F(AnalyticsTest, AFullFileBecomesThePreviousGenerationAndAPipeIsNeverOpened
     for (size_t i = 0; i < events; ++i)
         Analytics::ProgressionEvent(ProgressionStatus::Start, name);
     ASSERT_TRUE(fs::exists(_dir / "analytics.jsonl.1"));
-    EXPECT_GE(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes);
-    EXPECT_LT(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes + 1000);
+    EXPECT_LE(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes) << "never over the cap";
+    EXPECT_GT(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes - 1000);
     EXPECT_EQ(ReadLines(_dir / "analytics.jsonl.1").size() + ReadLines(file).size(), events);
 
     fs::path fifo = _dir / "pipe";

@@ -1,9 +1,11 @@
 #include "engine/scenario/InputRecorder.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/scenario/InputReplay.h"
 #include "engine/services/Log.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -132,6 +134,7 @@ void InputRecorder::Add(const RecordedInput& input) {
 
 void InputRecorder::Pointer(RecordedInput::Kind kind, int pointer, Vector2 point) {
     if (!Accepting()) return;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return; // never handed on, never readable
     RecordedInput input;
     input.kind = kind;
     input.pointer = pointer;
@@ -141,6 +144,7 @@ void InputRecorder::Pointer(RecordedInput::Kind kind, int pointer, Vector2 point
 
 void InputRecorder::Axis(std::string_view name, float value) {
     if (!Accepting()) return;
+    if (!std::isfinite(value)) return;
     RecordedInput input;
     input.kind = RecordedInput::Kind::Axis;
     input.name = std::string(name);
@@ -166,6 +170,9 @@ void InputRecorder::SceneRequest(const std::string& name) {
 
 void InputRecorder::WindowSize(int width, int height) {
     if (!Accepting()) return;
+    // A hidden or minimised window reports no size worth replaying (and a reader refuses it).
+    if (width < 1 || height < 1 || width > RecordingHeader::MaxWindowSide || height > RecordingHeader::MaxWindowSide)
+        return;
     RecordedInput input;
     input.kind = RecordedInput::Kind::Size;
     input.width = width;
@@ -179,6 +186,10 @@ void InputRecorder::FrameStep(double unscaledDelta) {
 
 void InputRecorder::Step(double delta) {
     ++_frames;
+    // Written as a reader takes it: a step that is not finite or is longer than a replay allows
+    // (the platforms clamp theirs far below) is written as that longest step.
+    if (!(delta >= 0.0)) delta = 0.0;
+    if (delta > InputReplay::MaxDelta) delta = InputReplay::MaxDelta;
     if (_pending.empty() && _runLength > 0 && delta == _runDelta && _runLength < MaxRun) {
         ++_runLength;
         return;

@@ -64,12 +64,17 @@ public:
     void Run(Runtime& runtime);
     void SetInputListener(InputListener listener) { _listener = std::move(listener); }
 
-private:
+    /// A line of frames as read: its step, how many frames, the input before the first.
     struct Frame {
         double delta = 0.0;
         int64_t count = 1;
         std::vector<RecordedInput> inputs;
     };
+    const std::vector<Frame>& Frames() const { return _frames; }
+    /// The input of the end line, handed on after the last frame.
+    const std::vector<RecordedInput>& Trailing() const { return _trailing; }
+
+private:
 
     bool Error(int line, const std::string& message);
     void Warn(const std::string& text);

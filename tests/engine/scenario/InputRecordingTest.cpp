@@ -2,6 +2,7 @@
 // string, replayed in a fresh runtime, and both traces agree line for line; bad files are errors
 // naming their line; a replay keeps the player's settings file untouched.
 #include "engine/data/SceneCatalog.h"
+#include "engine/render/PixelBuffer.h"
 #include "engine/scenario/InputRecorder.h"
 #include "engine/scenario/InputReplay.h"
 #include "engine/scenario/ScenarioRunner.h"
@@ -318,6 +319,12 @@ TEST_F(Recording, AFailedWriteIsSaidOnceAndTheRunGoesOn) {
     EXPECT_TRUE(Log::Contains("InputRecorder: /dev/full: cannot write line 1 (No space left on device)"));
     EXPECT_TRUE(Log::Contains("Trace: /dev/full: cannot write line"));
     EXPECT_EQ(Log::Count(LogLevel::Error), 2u) << "each said once";
+
+    // A picture on a full disk: false, said, and no torn file reported as written.
+    Log::ClearEntries();
+    PixelBuffer picture(8, 8);
+    EXPECT_FALSE(picture.WritePng("/dev/full"));
+    EXPECT_TRUE(Log::Contains("could not write /dev/full (No space left on device after 0 of"));
 }
 
 TEST_F(Recording, AReplaysWarningsAreInItsTrace) {

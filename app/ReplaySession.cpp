@@ -79,11 +79,12 @@ int ReplaySession::Run(Engine::Runtime& runtime, Engine::Trace& trace, bool trac
         if (!lastFrame.empty()) pictured = WriteWindowFrame(platform, lastFrame);
     } else {
         _replay.Run(runtime);
-        if (!lastFrame.empty() && (width > Engine::PixelBuffer::MaxSide || height > Engine::PixelBuffer::MaxSide)) {
+        if (!lastFrame.empty() &&
+            (width > Engine::PixelBuffer::MaxSide || height > Engine::PixelBuffer::MaxSide)) {
             Engine::Log::Error("velmora: the last frame would be " + std::to_string(width) + " x " +
                                std::to_string(height) + " pixels, more than " +
-                               std::to_string(Engine::PixelBuffer::MaxSide) + " a side; no picture is written to " +
-                               lastFrame);
+                               std::to_string(Engine::PixelBuffer::MaxSide) +
+                               " a side; no picture is written to " + lastFrame);
             pictured = false;
         } else if (!lastFrame.empty()) {
             Engine::HeadlessPlatform screen;

@@ -299,7 +299,8 @@ Json ContentReader::ParseFile(const std::string& fullPath, const std::string& fi
     std::string text, problem;
     InputFile::Failure failure = InputFile::Failure::None;
     if (!InputFile::Read(fullPath, MaxFileBytes, text, problem, &failure)) {
-        errors.push_back(file + (failure == InputFile::Failure::CannotOpen ? ": cannot open the file" : ": the file " + problem));
+        errors.push_back(file + (failure == InputFile::Failure::CannotOpen ? ": cannot open the file"
+                                                                           : ": the file " + problem));
         return nullptr;
     }
     return ParseText(text, file, errors);

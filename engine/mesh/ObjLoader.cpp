@@ -88,7 +88,8 @@ std::optional<Mesh> ObjLoader::Load(const std::string& path, const ObjLoadOption
         if (failure == InputFile::Failure::NotRegular)
             Log::Error("ObjLoader: cannot open " + path + " (not a regular file)");
         else if (failure == InputFile::Failure::TooLarge)
-            Log::Error("ObjLoader: " + path + " is larger than " + std::to_string(MaxFileBytes >> 20) + " MB");
+            Log::Error("ObjLoader: " + path + " is larger than " + std::to_string(MaxFileBytes >> 20) +
+                       " MB");
         else
             Log::Error("ObjLoader: " + path + " " + problem);
         return std::nullopt;

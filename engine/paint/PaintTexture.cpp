@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -153,7 +153,8 @@ bool PaintTexture::WritePng(const std::string& path) const {
     auto collect = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
-    if (!stbi_write_png_to_func(collect, &png, _width, _height, 4, flipped.data(), static_cast<int>(stride))) {
+    if (!stbi_write_png_to_func(collect, &png, _width, _height, 4, flipped.data(),
+                                static_cast<int>(stride))) {
         Log::Error("PaintTexture: could not encode the picture for " + path);
         return false;
     }

@@ -171,7 +171,8 @@ void InputRecorder::SceneRequest(const std::string& name) {
 void InputRecorder::WindowSize(int width, int height) {
     if (!Accepting()) return;
     // A hidden or minimised window reports no size worth replaying (and a reader refuses it).
-    if (width < 1 || height < 1 || width > RecordingHeader::MaxWindowSide || height > RecordingHeader::MaxWindowSide)
+    if (width < 1 || height < 1 || width > RecordingHeader::MaxWindowSide ||
+        height > RecordingHeader::MaxWindowSide)
         return;
     RecordedInput input;
     input.kind = RecordedInput::Kind::Size;

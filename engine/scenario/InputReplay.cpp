@@ -111,11 +111,13 @@ bool InputReplay::Load(const std::string& text, const std::string& name) {
             if (cut && headerRead && !endLine) {
                 // The last line of a run killed while writing (or a full disk): play up to it.
                 Warn("InputReplay: " + _name + ":" + std::to_string(number) +
-                     ": the last line is cut short (the file is truncated); the frames before it are replayed.");
+                     ": the last line is cut short (the file is truncated); the frames before it are "
+                     "replayed.");
                 break;
             }
             if (ContentReader::NestingDepth(line) > ContentReader::MaxJsonDepth)
-                return Error(number, "the line nests deeper than " + std::to_string(ContentReader::MaxJsonDepth) +
+                return Error(number, "the line nests deeper than " +
+                                         std::to_string(ContentReader::MaxJsonDepth) +
                                          " levels, which no recording does");
             return Error(number, cut ? "the last line is cut short: the file is truncated"
                                      : "the line is not JSON: " + std::string(line.substr(0, 80)));
@@ -132,30 +134,33 @@ bool InputReplay::Load(const std::string& text, const std::string& name) {
         if (entry.contains("end")) {
             int64_t frames = -1;
             if (WholeField(entry, "frames", 0, MaxFrames, frames) != Field::Fine || frames != _frameCount)
-                return Error(number, "the end line counts " +
-                                         (entry.contains("frames") ? RecordedInput::Brief(entry["frames"]) : "no") +
-                                         " frames, but the recording holds " + std::to_string(_frameCount));
+                return Error(number,
+                             "the end line counts " +
+                                 (entry.contains("frames") ? RecordedInput::Brief(entry["frames"]) : "no") +
+                                 " frames, but the recording holds " + std::to_string(_frameCount));
             if (!ParseInputs(entry, number, _trailing)) return false;
             endLine = number;
             continue;
         }
         Frame frame;
         auto dt = entry.find("dt");
-        if (dt == entry.end() || !dt->is_number() || !std::isfinite(dt->get<double>()) || dt->get<double>() < 0.0 ||
-            dt->get<double>() > MaxDelta)
+        if (dt == entry.end() || !dt->is_number() || !std::isfinite(dt->get<double>()) ||
+            dt->get<double>() < 0.0 || dt->get<double>() > MaxDelta)
             return Error(number, "a frame needs \"dt\", its time step in seconds (at least 0, at most " +
                                      std::to_string(static_cast<int>(MaxDelta)) + ")");
         frame.delta = dt->get<double>();
         int64_t count = 1;
         Field n = WholeField(entry, "n", 1, MaxFrames, count);
         if (n == Field::Bad)
-            return Error(number, "\"n\" is a count of frames of at least 1 and at most " + std::to_string(MaxFrames));
-        if (n == Field::Fine && entry.contains("in")) return Error(number, "a run of frames (\"n\") carries no input");
+            return Error(number,
+                         "\"n\" is a count of frames of at least 1 and at most " + std::to_string(MaxFrames));
+        if (n == Field::Fine && entry.contains("in"))
+            return Error(number, "a run of frames (\"n\") carries no input");
         frame.count = count;
         int64_t numbered = 0;
         if (WholeField(entry, "f", _frameCount + 1, _frameCount + 1, numbered) == Field::Bad)
-            return Error(number, "the frame is numbered " + RecordedInput::Brief(entry["f"]) + " where frame " +
-                                     std::to_string(_frameCount + 1) + " comes next");
+            return Error(number, "the frame is numbered " + RecordedInput::Brief(entry["f"]) +
+                                     " where frame " + std::to_string(_frameCount + 1) + " comes next");
         if (_frameCount + frame.count > MaxFrames)
             return Error(number, "the recording runs more than " + std::to_string(MaxFrames) + " frames");
         if (!ParseInputs(entry, number, frame.inputs)) return false;
@@ -186,8 +191,8 @@ void InputReplay::Start() {
         Settings::SetInt(key, value);
     std::string hash = ContentHash::Of(Assets::ContentRoot());
     if (hash != _header.contentHash) {
-        Warn("InputReplay: " + _name + " was recorded with other content (" + _header.contentHash + ", here " +
-             hash + "); the replay may go its own way.");
+        Warn("InputReplay: " + _name + " was recorded with other content (" + _header.contentHash +
+             ", here " + hash + "); the replay may go its own way.");
     }
 }
 

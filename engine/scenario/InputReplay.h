@@ -75,7 +75,6 @@ public:
     const std::vector<RecordedInput>& Trailing() const { return _trailing; }
 
 private:
-
     bool Error(int line, const std::string& message);
     void Warn(const std::string& text);
     bool ParseInputs(const nlohmann::json& entry, int line, std::vector<RecordedInput>& inputs);

@@ -78,7 +78,8 @@ bool RecordingHeader::FromJson(const nlohmann::json& line, RecordingHeader& head
         const nlohmann::json& value = it.value();
         bool fits = value.is_number_unsigned()
                         ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                        : value.is_number_integer() && value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                        : value.is_number_integer() &&
+                              value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                               value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
         if (!fits) {
             error = "the setting \"" + it.key().substr(0, 64) + "\" is not a 32-bit whole number";

@@ -3,16 +3,16 @@
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
-#include <filesystem>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -107,7 +107,8 @@ void AppendToFile(AnalyticsState& state, const AnalyticsEvent& event) {
         ssize_t written = ::write(state.fd, line.data() + done, line.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0)
-            return FailFile(state, "cannot write " + state.path + " (" + (written < 0 ? ErrnoText() : "nothing written") + ")");
+            return FailFile(state, "cannot write " + state.path + " (" +
+                                       (written < 0 ? ErrnoText() : "nothing written") + ")");
         done += static_cast<size_t>(written);
         state.size += static_cast<uintmax_t>(written);
     }

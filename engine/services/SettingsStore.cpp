@@ -275,7 +275,8 @@ bool HasMarker(const std::string& text) {
     for (char c : text.substr(0, 64)) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') start += c;
     }
-    std::string marker = std::string("{\"") + SettingsStore::MarkerKey + "\":\"" + SettingsStore::MarkerText + "\"";
+    std::string marker =
+        std::string("{\"") + SettingsStore::MarkerKey + "\":\"" + SettingsStore::MarkerText + "\"";
     std::string squeezed;
     for (char c : marker) {
         if (c != ' ') squeezed += c;
@@ -295,8 +296,9 @@ bool IsLeftTemporary(const std::string& name, const std::string& file) {
 
 } // namespace
 
-SettingsStore::TextKind SettingsStore::ReadText(const std::string& text, std::map<std::string, int32_t>& values,
-                                                std::string& problem, std::vector<std::string>* skipped) {
+SettingsStore::TextKind SettingsStore::ReadText(const std::string& text,
+                                                std::map<std::string, int32_t>& values, std::string& problem,
+                                                std::vector<std::string>* skipped) {
     values.clear();
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return TextKind::Empty;
@@ -320,7 +322,8 @@ SettingsStore::TextKind SettingsStore::ReadText(const std::string& text, std::ma
             if (fits) whole = static_cast<int64_t>(value.get<uint64_t>());
         } else if (value.is_number_integer()) {
             whole = value.get<int64_t>();
-            fits = whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max();
+            fits =
+                whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max();
         }
         if (!fits) {
             if (skipped) skipped->push_back(key);
@@ -372,7 +375,8 @@ void SettingsStore::Load() {
             for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
                 std::string name = entry.path().filename().string();
                 std::error_code kindError;
-                if (IsLeftTemporary(name, file) && entry.is_regular_file(kindError) && !entry.is_symlink(kindError))
+                if (IsLeftTemporary(name, file) && entry.is_regular_file(kindError) &&
+                    !entry.is_symlink(kindError))
                     fs::remove(entry.path(), kindError);
             }
         }
@@ -415,7 +419,8 @@ void SettingsStore::Load() {
     std::string aside = _writePath + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(::getpid());
     bool moved = ::rename(_writePath.c_str(), aside.c_str()) == 0;
     Log::Warning("Settings: the file " + _path + " " + problem + "; it was moved to " +
-                 (moved ? aside : "(could not move it: " + ErrnoText() + ")") + " and the settings start empty.");
+                 (moved ? aside : "(could not move it: " + ErrnoText() + ")") +
+                 " and the settings start empty.");
     if (!moved) _memoryOnly = true;
 }
 
@@ -521,7 +526,8 @@ void SettingsStore::Save() {
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        Log::Error("Settings: cannot write " + temporary + " (" + why + "); the change is kept in memory only.");
+        Log::Error("Settings: cannot write " + temporary + " (" + why +
+                   "); the change is kept in memory only.");
         return;
     }
     SyncFolder(folder);

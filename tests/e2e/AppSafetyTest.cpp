@@ -246,7 +246,8 @@ TEST_F(AppSafety, ReplaysAreBoundedAndEveryFailedWriteIsSaid) {
         EXPECT_NE(traced.find(said), std::string::npos) << said << " is not in the trace:\n" << traced;
 
     // A full disk under the recording, the trace and the last frame: said, naming the file.
-    RunResult full = Run({"--frames", "20", "--settings", settings, "--record", "/dev/full", "--trace", "/dev/full"});
+    RunResult full =
+        Run({"--frames", "20", "--settings", settings, "--record", "/dev/full", "--trace", "/dev/full"});
     EXPECT_NE(full.output.find("InputRecorder: /dev/full: cannot write line 1 (No space left on device)"),
               std::string::npos)
         << full.output;
@@ -260,7 +261,8 @@ TEST_F(AppSafety, ReplaysAreBoundedAndEveryFailedWriteIsSaid) {
     std::string big = text;
     big.replace(big.find("\"window\":[540,960]"), 18, "\"window\":[8000,8000]");
     std::ofstream(dir / "big.jsonl", std::ios::binary) << big;
-    RunResult huge = Run({"--replay", (dir / "big.jsonl").string(), "--last-frame", (dir / "big.png").string()});
+    RunResult huge =
+        Run({"--replay", (dir / "big.jsonl").string(), "--last-frame", (dir / "big.png").string()});
     EXPECT_EQ(huge.exitCode, 1);
     EXPECT_NE(huge.output.find("more than 4096 a side"), std::string::npos) << huge.output;
     EXPECT_FALSE(fs::exists(dir / "big.png"));

@@ -21,8 +21,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -145,7 +145,8 @@ void Settings(const uint8_t* data, size_t size) {
         Json document = Json::parse(Text(data, size), nullptr, false);
         if (document.is_discarded() || !document.is_object()) Broken("an unreadable file was accepted");
         size_t marker = document.contains(Engine::SettingsStore::MarkerKey) ? 1 : 0;
-        if (document.size() - marker != store.Values().size()) Broken("a value of the file was dropped silently");
+        if (document.size() - marker != store.Values().size())
+            Broken("a value of the file was dropped silently");
         for (const auto& [key, value] : store.Values()) {
             if (!document.contains(key) || document[key] != value) Broken("the value of " + key + " differs");
         }
@@ -192,10 +193,13 @@ struct PlayWorld {
     Engine::SceneCatalog catalog;
 
     PlayWorld() {
-        WriteFile(Folder() / "game.json", reinterpret_cast<const uint8_t*>(R"({"bootScene": "Fuzz", "scenes": ["Fuzz", "Other"]})"),
+        WriteFile(Folder() / "game.json",
+                  reinterpret_cast<const uint8_t*>(R"({"bootScene": "Fuzz", "scenes": ["Fuzz", "Other"]})"),
                   std::strlen(R"({"bootScene": "Fuzz", "scenes": ["Fuzz", "Other"]})"));
-        WriteFile(Folder() / "scenes" / "Fuzz.json", reinterpret_cast<const uint8_t*>(PlayScene), std::strlen(PlayScene));
-        WriteFile(Folder() / "scenes" / "Other.json", reinterpret_cast<const uint8_t*>(PlayScene), std::strlen(PlayScene));
+        WriteFile(Folder() / "scenes" / "Fuzz.json", reinterpret_cast<const uint8_t*>(PlayScene),
+                  std::strlen(PlayScene));
+        WriteFile(Folder() / "scenes" / "Other.json", reinterpret_cast<const uint8_t*>(PlayScene),
+                  std::strlen(PlayScene));
         std::vector<std::string> errors;
         if (!catalog.Load(&errors)) Broken("the harness's own scene list does not load");
         catalog.Attach(runtime);
@@ -228,7 +232,8 @@ Engine::RecordingHeader FuzzHeader() {
 void ExpectReadable(const Capture& capture, const char* what) {
     Engine::InputReplay replay;
     if (!replay.Load(capture.text, "recorded.jsonl"))
-        Broken(std::string(what) + ": the recorder wrote what its reader refuses: " + replay.Errors().front());
+        Broken(std::string(what) +
+               ": the recorder wrote what its reader refuses: " + replay.Errors().front());
     if (!replay.IsComplete()) Broken(std::string(what) + ": a finished recording reads as cut short");
     if (replay.FrameCount() != capture.recorder.Frames())
         Broken(std::string(what) + ": the recording reads back as another number of frames");
@@ -327,7 +332,8 @@ void ReplayRoundTrip(const uint8_t* data, size_t size) {
     // Every frame and input, recorded again and read back, is the same; and the same text again.
     std::string once = Rerecord(replay);
     Engine::InputReplay again;
-    if (!again.Load(once, "again.jsonl")) Broken("a recording made again does not load: " + again.Errors().front());
+    if (!again.Load(once, "again.jsonl"))
+        Broken("a recording made again does not load: " + again.Errors().front());
     if (Expanded(again) != Expanded(replay)) Broken("recorded again, the frames or inputs differ");
     if (Rerecord(again) != once) Broken("recording a recording twice gives two texts");
 }

@@ -246,17 +246,20 @@ TEST_F(Recording, TheReaderIsBoundedAndTypedAndNeverDumpsWhatItRefuses) {
         {header + "[[[[1]]]]\n", ":2: a line of a recording is an object, not a list of 1"},
         {header + "{\"dt\":0.02,\"in\":[[\"down\",[[[1]]],1,2]]}\n", ":2: the \"down\" input is not"},
         // Totals: frames per line and in all, as --frames allows; steps and window sizes.
-        {header + "{\"dt\":0.02,\"n\":9223372036854775807}\n", ":2: \"n\" is a count of frames of at least 1"},
+        {header + "{\"dt\":0.02,\"n\":9223372036854775807}\n",
+         ":2: \"n\" is a count of frames of at least 1"},
         {header + "{\"dt\":0.02,\"n\":18446744073709551615}\n", ":2: \"n\" is a count"},
         {header + "{\"dt\":0.02,\"n\":1e9}\n", ":2: \"n\" is a count"},
         {header + "{\"dt\":0.02,\"n\":6000000}\n{\"dt\":0.02,\"n\":6000000}\n",
          ":3: the recording runs more than 10000000 frames"},
         {header + "{\"dt\":1e300}\n", ":2: a frame needs \"dt\""},
-        {header + "{\"dt\":0.02,\"in\":[[\"size\",16384,16384]]}\n", ":2: the window size 16384 x 16384 is over 8192"},
+        {header + "{\"dt\":0.02,\"in\":[[\"size\",16384,16384]]}\n",
+         ":2: the window size 16384 x 16384 is over 8192"},
         {"{\"recording\":\"input\",\"format\":1,\"game\":\"x\",\"content\":\"0\",\"seed\":1,\"settings\":{},"
          "\"window\":[16384,16384],\"source\":\"script\"}\n",
          ":1: the header's \"window\" is not [width, height] in whole pixels of at most 8192"},
-        {header + "{\"dt\":0.02,\"f\":\"" + std::string(5000, 'x') + "\"}\n", ":2: the frame is numbered \"xxxx"},
+        {header + "{\"dt\":0.02,\"f\":\"" + std::string(5000, 'x') + "\"}\n",
+         ":2: the frame is numbered \"xxxx"},
     };
     for (const Case& c : cases) {
         InputReplay replay;
@@ -264,11 +267,13 @@ TEST_F(Recording, TheReaderIsBoundedAndTypedAndNeverDumpsWhatItRefuses) {
         ASSERT_EQ(replay.Errors().size(), 1u) << c.error;
         EXPECT_NE(replay.Errors()[0].find("bad.jsonl" + c.error), std::string::npos)
             << replay.Errors()[0] << "\n(expected " << c.error << ")";
-        EXPECT_LT(replay.Errors()[0].size(), 300u) << "an error names the line and field, it does not dump it";
+        EXPECT_LT(replay.Errors()[0].size(), 300u)
+            << "an error names the line and field, it does not dump it";
     }
 
     // Only regular files: a device that never ends, a pipe without a writer, a folder.
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("velmora-replay-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velmora-replay-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string fifo = (dir / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

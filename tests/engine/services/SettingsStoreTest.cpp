@@ -1,14 +1,14 @@
 #include "engine/services/SettingsStore.h"
 #include "engine/services/Log.h"
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -393,7 +393,8 @@ TEST_F(SettingsStoreTest, KilledSavesLeaveNoTemporaryFilesBehindTheNextStart) {
     Log::ClearEntries();
     SettingsStore store(path);
     EXPECT_TRUE(store.IsPersistent());
-    EXPECT_EQ(Log::Count(LogLevel::Warning) + Log::Count(LogLevel::Error), 0u) << "a kill never leaves a torn file";
+    EXPECT_EQ(Log::Count(LogLevel::Warning) + Log::Count(LogLevel::Error), 0u)
+        << "a kill never leaves a torn file";
     EXPECT_EQ(Files(".tmp-"), std::vector<std::string>{"settings.json.tmp-notours"});
 }
 

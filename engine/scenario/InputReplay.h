@@ -43,8 +43,8 @@ public:
     /// The warnings Load and Start gave (also logged), for a caller that reports them again.
     const std::vector<std::string>& Warnings() const { return _warnings; }
 
-    /// Largest recording read (a day of touch play is well under it).
-    static constexpr size_t MaxFileBytes = 256u << 20;
+    /// Largest recording read: about ten hours of dragging in the window (110 KB a minute).
+    static constexpr size_t MaxFileBytes = 64u << 20;
     /// Longest line: a frame's inputs never come near it.
     static constexpr size_t MaxLineBytes = 1u << 20;
     /// Most frames a recording may run, as many as --frames allows.

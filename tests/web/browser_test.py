@@ -453,6 +453,26 @@ def two_tabs_share_the_store(session, game):
         aside = session.script("return window.localStorage.getItem('velmora.settings.corrupt')")
         check(aside == value and stored().get("NumLevel") == 1,
               f"a stored {value} is kept aside and the game stores level 1 again")
+
+    # A full quota: the save is refused and said once, however often the game saves; it plays on
+    # with the setting in memory.
+    session.browser_log()  # what was said so far
+    session.script("""
+        window.localStorage.removeItem('velmora.settings');
+        for (const size of [1 << 20, 1 << 14, 1 << 8, 1]) {
+            try { for (let i = 0; ; ++i) window.localStorage.setItem('filler' + size + '-' + i, 'x'.repeat(size)); }
+            catch (e) {}
+        }""")
+    sound = game.state()["settings"].get("Sound", 1)
+    for _ in range(3):
+        game.tap("Canvas/SoundLayer/SoundToggle")
+    refused = [e for e in session.browser_log() if "refused to store the settings" in e.get("message", "")]
+    state = game.state()["settings"]
+    session.script("Object.keys(window.localStorage).filter(k => k.startsWith('filler'))"
+                   ".forEach(k => window.localStorage.removeItem(k))")
+    check(len(refused) == 1 and state.get("Sound", 1) != sound,
+          f"a full quota is said once over three saves ({len(refused)} times) and the game keeps the "
+          f"setting in memory")
     session.call("DELETE", "/window")
     session.call("POST", "/window", {"handle": first})
 

@@ -15,8 +15,10 @@ namespace Engine {
 
 namespace {
 
+// Finite once narrowed to the float the engine takes: 1e300 is a finite double but an infinite
+// point, which the engine never hands on and a recorder never writes.
 bool IsFiniteNumber(const nlohmann::json& value) {
-    return value.is_number() && std::isfinite(value.get<double>());
+    return value.is_number() && std::isfinite(static_cast<float>(value.get<double>()));
 }
 
 bool IsWhole(const nlohmann::json& value, int64_t low, int64_t high) {

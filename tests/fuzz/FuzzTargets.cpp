@@ -140,11 +140,13 @@ void Settings(const uint8_t* data, size_t size) {
     Engine::SettingsStore store(path.string());
     bool clean = Engine::Log::Count(Engine::LogLevel::Warning) == 0 &&
                  Engine::Log::Count(Engine::LogLevel::Error) == 0;
-    if (clean && size > 0) {
+    // An empty or blank file holds nothing and is taken silently as an empty store.
+    if (clean && Text(data, size).find_first_not_of(" \t\r\n") != std::string::npos) {
         // Accepted without a word: every value is the file's.
         Json document = Json::parse(Text(data, size), nullptr, false);
         if (document.is_discarded() || !document.is_object()) Broken("an unreadable file was accepted");
-        size_t marker = document.contains(Engine::SettingsStore::MarkerKey) ? 1 : 0;
+        const char* key = Engine::SettingsStore::MarkerKey;
+        size_t marker = document.contains(key) && document[key] == Engine::SettingsStore::MarkerText ? 1 : 0;
         if (document.size() - marker != store.Values().size())
             Broken("a value of the file was dropped silently");
         for (const auto& [key, value] : store.Values()) {

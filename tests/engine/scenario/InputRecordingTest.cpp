@@ -245,6 +245,7 @@ TEST_F(Recording, TheReaderIsBoundedAndTypedAndNeverDumpsWhatItRefuses) {
         {header + deep + "\n", ":2: the line nests deeper than 256"},
         {header + "[[[[1]]]]\n", ":2: a line of a recording is an object, not a list of 1"},
         {header + "{\"dt\":0.02,\"in\":[[\"down\",[[[1]]],1,2]]}\n", ":2: the \"down\" input is not"},
+        {header + "{\"dt\":0.02,\"in\":[[\"up\",0,1,1e113]]}\n", ":2: the \"up\" input is not"}, // no float
         // Totals: frames per line and in all, as --frames allows; steps and window sizes.
         {header + "{\"dt\":0.02,\"n\":9223372036854775807}\n",
          ":2: \"n\" is a count of frames of at least 1"},

@@ -357,6 +357,23 @@ void SettingsStore::Load() {
     if (_path.empty()) return;
     _writePath = LinkTarget(_path);
 
+    auto refuse = [this](const std::string& why) {
+        if (!_memoryOnly) GoMemoryOnly(why);
+    };
+    // Read and judged before anything is made beside it: a path that is not this store's file
+    // gets no lock file and no clean-up next to it.
+    std::string text, problem;
+    mode_t mode = 0;
+    bool exists = ReadSettingsFile(_writePath, text, problem, &mode);
+    if (!exists && !problem.empty()) return refuse(problem);
+    std::map<std::string, int32_t> values;
+    std::vector<std::string> skipped;
+    TextKind kind = exists ? ReadText(text, values, problem, &skipped) : TextKind::Empty;
+    if (kind == TextKind::Foreign) {
+        // Not something this store wrote: some other file the path was pointed at by mistake.
+        return refuse(problem + ", so it is not this game's settings file and is left alone");
+    }
+
     // Temporary files of killed saves: no save is running while the lock is held.
     {
         FileLock lock(_writePath, LockWaitMilliseconds);
@@ -382,24 +399,9 @@ void SettingsStore::Load() {
         }
     }
     bool lockRefused = _memoryOnly;
-    auto refuse = [this](const std::string& why) {
-        if (!_memoryOnly) GoMemoryOnly(why);
-    };
+    if (!exists) return;
 
-    std::string text, problem;
-    mode_t mode = 0;
-    if (!ReadSettingsFile(_writePath, text, problem, &mode)) {
-        if (!problem.empty()) refuse(problem);
-        return;
-    }
     bool readOnly = (mode & S_IWUSR) == 0 || ::access(_writePath.c_str(), W_OK) != 0;
-    std::map<std::string, int32_t> values;
-    std::vector<std::string> skipped;
-    TextKind kind = ReadText(text, values, problem, &skipped);
-    if (kind == TextKind::Foreign) {
-        // Not something this store wrote: some other file the path was pointed at by mistake.
-        return refuse(problem + ", so it is not this game's settings file and is left alone");
-    }
     if (kind == TextKind::Settings || kind == TextKind::Empty) {
         for (const std::string& key : skipped)
             Log::Warning("Settings: the value of \"" + key.substr(0, 64) + "\" in " + _path +

@@ -208,6 +208,7 @@ TEST_F(SettingsStoreTest, APathThatIsNotASettingsFileIsNeverReplaced) {
     }
     EXPECT_TRUE(Files("corrupt").empty());
     EXPECT_TRUE(Files(".tmp").empty());
+    EXPECT_TRUE(Files(".lock").empty()) << "nothing is made beside a file that is not the store's";
 }
 
 TEST_F(SettingsStoreTest, LinksReadOnlyFilesAndPlantedTemporaryNamesAreRespected) {

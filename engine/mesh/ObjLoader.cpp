@@ -90,6 +90,8 @@ std::optional<Mesh> ObjLoader::Load(const std::string& path, const ObjLoadOption
         else if (failure == InputFile::Failure::TooLarge)
             Log::Error("ObjLoader: " + path + " is larger than " + std::to_string(MaxFileBytes >> 20) +
                        " MB");
+        else if (failure == InputFile::Failure::CannotOpen)
+            Log::Error("ObjLoader: cannot open " + path + " (" + problem.substr(problem.find('(') + 1));
         else
             Log::Error("ObjLoader: " + path + " " + problem);
         return std::nullopt;

@@ -31,8 +31,18 @@ bool ReplaySession::WriteWindowFrame(Engine::DesktopPlatform& platform, const st
     return pixels.WritePng(path);
 }
 
+void ReplaySession::Warn(const std::string& text) {
+    Engine::Log::Warning(text);
+    _warnings.push_back(text);
+}
+
 int ReplaySession::Run(Engine::Runtime& runtime, Engine::Trace& trace, bool traced, bool watch,
                        const std::string& lastFrame) {
+    // Said before the trace was open: the trace holds every log line, these too.
+    std::vector<std::string> said = _replay.Warnings();
+    said.insert(said.end(), _warnings.begin(), _warnings.end());
+    for (const std::string& text : said)
+        trace.Write("log", {{"level", Engine::LogLevelName(Engine::LogLevel::Warning)}, {"text", text}});
     const Engine::RecordingHeader& header = _replay.Header();
     int width = header.width > 0 ? header.width : 540;
     int height = header.height > 0 ? header.height : 960;
@@ -69,7 +79,14 @@ int ReplaySession::Run(Engine::Runtime& runtime, Engine::Trace& trace, bool trac
         if (!lastFrame.empty()) pictured = WriteWindowFrame(platform, lastFrame);
     } else {
         _replay.Run(runtime);
-        if (!lastFrame.empty()) {
+        if (!lastFrame.empty() &&
+            (width > Engine::PixelBuffer::MaxSide || height > Engine::PixelBuffer::MaxSide)) {
+            Engine::Log::Error("velmora: the last frame would be " + std::to_string(width) + " x " +
+                               std::to_string(height) + " pixels, more than " +
+                               std::to_string(Engine::PixelBuffer::MaxSide) +
+                               " a side; no picture is written to " + lastFrame);
+            pictured = false;
+        } else if (!lastFrame.empty()) {
             Engine::HeadlessPlatform screen;
             pictured = screen.Start(width, height);
             if (pictured) {

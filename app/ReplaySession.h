@@ -6,6 +6,7 @@
 #include "engine/scenario/InputReplay.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class DesktopPlatform;
@@ -26,10 +27,15 @@ public:
     int Run(Engine::Runtime& runtime, Engine::Trace& trace, bool traced, bool watch,
             const std::string& lastFrame);
 
+    /// A warning about the replay (an ignored option): logged now and written into the trace
+    /// when the run starts, as the reader's own warnings are.
+    void Warn(const std::string& text);
+
     /// The picture a window shows now, as a PNG; false after logging why.
     static bool WriteWindowFrame(Engine::DesktopPlatform& platform, const std::string& path);
 
 private:
     Engine::InputReplay _replay;
+    std::vector<std::string> _warnings;
     bool _loaded = false;
 };

@@ -82,10 +82,9 @@ int main(int argc, char** argv) {
     if (!options.replay.empty() && !replay.Load(options.replay)) return 1;
     if (replay.IsLoaded() && (options.hasSeed || !options.settingsPath.empty() || !options.scene.empty() ||
                               !options.script.empty() || options.autoplay > 0 || !options.record.empty()))
-        std::fputs(
+        replay.Warn(
             "velmora: a replay plays the recording's own seed, settings and input; --seed, --settings, "
-            "--scene, --script, --autoplay and --record are ignored\n",
-            stderr);
+            "--scene, --script, --autoplay and --record are ignored");
     std::string settingsPath =
         options.settingsPath.empty() ? Engine::SettingsStore::DefaultPath("velmora") : options.settingsPath;
     if (std::string clash = options.CheckOutputs(settingsPath); !clash.empty()) {

@@ -32,8 +32,15 @@ seed script tests/e2e/scripts/*.script tests/fuzz/seeds/script/* tests/fuzz/regr
 seed settings tests/fuzz/seeds/settings/* tests/fuzz/regressions/settings/*
 seed png content/**/*.png tests/fuzz/regressions/png/*
 seed obj tests/fuzz/seeds/obj/* tests/fuzz/regressions/obj/*
+# Real recordings (made with --record from the end-to-end scripts, an autoplay cut short and a
+# window's), for the replay reader and the round trip.
+seed replay tests/fuzz/seeds/replay/* tests/fuzz/regressions/replay/* tests/fuzz/regressions/roundtrip/*
+seed scriptrun tests/e2e/scripts/*.script tests/fuzz/seeds/script/* tests/fuzz/regressions/script/* \
+  tests/fuzz/regressions/scriptrun/*
+seed recorder tests/fuzz/seeds/recorder/* tests/fuzz/seeds/replay/* tests/fuzz/regressions/recorder/*
 
-# harness name, seed folder, dictionary, longest input
+# harness name, seed folder, dictionary, longest input. HARNESSES (names separated by spaces)
+# runs only those.
 harnesses=(
   "ContentFuzz content json 65536"
   "SceneRunFuzz scene json 65536"
@@ -41,6 +48,10 @@ harnesses=(
   "SettingsFuzz settings json 4096"
   "PngFuzz png png 65536"
   "ObjFuzz obj obj 16384"
+  "ReplayFuzz replay recording 65536"
+  "RoundTripFuzz replay recording 65536"
+  "ScriptRunFuzz scriptrun script 4096"
+  "RecorderFuzz recorder recording 16384"
 )
 
 run() {
@@ -63,6 +74,7 @@ run() {
 failed=0
 pids=()
 for entry in "${harnesses[@]}"; do
+  if [ -n "${HARNESSES:-}" ] && [[ " $HARNESSES " != *" ${entry%% *} "* ]]; then continue; fi
   # shellcheck disable=SC2086
   run $entry &
   pids+=($!)

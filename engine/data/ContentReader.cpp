@@ -1,5 +1,7 @@
 #include "engine/data/ContentReader.h"
 
+#include "engine/scenario/InputFile.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -292,14 +294,16 @@ ContentReader::Result ContentReader::ReadObjects(const Json& document, const std
 
 Json ContentReader::ParseFile(const std::string& fullPath, const std::string& file,
                               std::vector<std::string>& errors) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) {
-        errors.push_back(file + ": cannot open the file");
+    // Only a regular file of bounded size: a pipe or device in the content folder must not hang
+    // the game or fill its memory.
+    std::string text, problem;
+    InputFile::Failure failure = InputFile::Failure::None;
+    if (!InputFile::Read(fullPath, MaxFileBytes, text, problem, &failure)) {
+        errors.push_back(file + (failure == InputFile::Failure::CannotOpen ? ": cannot open the file"
+                                                                           : ": the file " + problem));
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseText(text.str(), file, errors);
+    return ParseText(text, file, errors);
 }
 
 size_t ContentReader::NestingDepth(std::string_view text) {

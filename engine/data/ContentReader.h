@@ -43,6 +43,8 @@ public:
     /// templates instancing templates together): deep enough for any authored file, shallow
     /// enough that every recursive walk stays far from the end of the stack.
     static constexpr size_t MaxJsonDepth = 256;
+    /// Largest content file read (the largest shipped is well under a megabyte).
+    static constexpr size_t MaxFileBytes = 16u << 20;
     static constexpr size_t MaxHierarchyDepth = 64;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/mesh/ObjLoader.h"
 
+#include "engine/scenario/InputFile.h"
+
 #include "engine/services/Log.h"
 
 #include <cerrno>
@@ -80,23 +82,21 @@ bool Resolve(int index, size_t count, int& out) {
 } // namespace
 
 std::optional<Mesh> ObjLoader::Load(const std::string& path, const ObjLoadOptions& options) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        Log::Error("ObjLoader: cannot open " + path + " (not a regular file)");
+    std::string text, problem;
+    InputFile::Failure failure = InputFile::Failure::None;
+    if (!InputFile::Read(path, MaxFileBytes, text, problem, &failure)) {
+        if (failure == InputFile::Failure::NotRegular)
+            Log::Error("ObjLoader: cannot open " + path + " (not a regular file)");
+        else if (failure == InputFile::Failure::TooLarge)
+            Log::Error("ObjLoader: " + path + " is larger than " + std::to_string(MaxFileBytes >> 20) +
+                       " MB");
+        else if (failure == InputFile::Failure::CannotOpen)
+            Log::Error("ObjLoader: cannot open " + path + " (" + problem.substr(problem.find('(') + 1));
+        else
+            Log::Error("ObjLoader: " + path + " " + problem);
         return std::nullopt;
     }
-    if (std::filesystem::file_size(path, error) > MaxFileBytes) {
-        Log::Error("ObjLoader: " + path + " is larger than " + std::to_string(MaxFileBytes >> 20) + " MB");
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("ObjLoader: cannot open " + path);
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path, options);
+    return Parse(text, path, options);
 }
 
 std::optional<Mesh> ObjLoader::Parse(const std::string& text, const std::string& source,

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Static, so this copy can never clash with another part of the program that also embeds stb.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -142,8 +147,40 @@ bool PaintTexture::WritePng(const std::string& path) const {
     for (int y = 0; y < _height; ++y)
         std::memcpy(&flipped[static_cast<size_t>(y) * stride],
                     &_pixels[static_cast<size_t>(_height - 1 - y) * stride], stride);
-    if (!stbi_write_png(path.c_str(), _width, _height, 4, flipped.data(), static_cast<int>(stride))) {
-        Log::Error("PaintTexture: could not write " + path);
+    // Encoded in memory and written with every write and the close checked: stb's own file
+    // writer ignores a full disk and leaves a torn picture that looks written.
+    std::string png;
+    auto collect = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(collect, &png, _width, _height, 4, flipped.data(),
+                                static_cast<int>(stride))) {
+        Log::Error("PaintTexture: could not encode the picture for " + path);
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        Log::Error("PaintTexture: could not write " + path + " (" + std::strerror(errno) + ")");
+        return false;
+    }
+    size_t done = 0;
+    std::string why;
+    while (done < png.size()) {
+        ssize_t written = ::write(fd, png.data() + done, png.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            why = written < 0 ? std::strerror(errno) : "nothing written";
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
+    if (!why.empty()) {
+        struct stat info {};
+        // No torn picture is left behind (a device or pipe given as the path is left alone).
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+        Log::Error("PaintTexture: could not write " + path + " (" + why + " after " + std::to_string(done) +
+                   " of " + std::to_string(png.size()) + " bytes)");
         return false;
     }
     return true;

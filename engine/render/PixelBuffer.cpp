@@ -1,6 +1,7 @@
 #include "engine/render/PixelBuffer.h"
 
 #include "engine/paint/PaintTexture.h"
+#include "engine/scenario/InputFile.h"
 #include "engine/services/Log.h"
 
 #include <cstdint>
@@ -70,24 +71,15 @@ namespace {
 
 // Reads a whole image file, refusing what cannot be one (too large, not a regular file).
 bool ReadImageFile(const std::string& path, std::string& bytes, std::string& problem) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        problem = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
-        return false;
-    }
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > PixelBuffer::MaxFileBytes) {
-        problem = error ? error.message()
-                        : "larger than " + std::to_string(PixelBuffer::MaxFileBytes >> 20) + " MB";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        problem = "cannot be read";
-        return false;
-    }
-    return true;
+    InputFile::Failure failure = InputFile::Failure::None;
+    if (InputFile::Read(path, PixelBuffer::MaxFileBytes, bytes, problem, &failure)) return true;
+    if (failure == InputFile::Failure::NotRegular)
+        problem = "not a regular file";
+    else if (failure == InputFile::Failure::TooLarge)
+        problem = "larger than " + std::to_string(PixelBuffer::MaxFileBytes >> 20) + " MB";
+    else if (failure == InputFile::Failure::CannotOpen && problem.find("No such file") != std::string::npos)
+        problem = "no such file";
+    return false;
 }
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {

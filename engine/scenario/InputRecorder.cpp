@@ -1,10 +1,16 @@
 #include "engine/scenario/InputRecorder.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/scenario/InputReplay.h"
 #include "engine/services/Log.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Engine {
 
@@ -18,17 +24,70 @@ void InputRecorder::AddSink(Sink sink) {
     if (sink) _sinks.push_back(std::move(sink));
 }
 
+namespace {
+
+// A recording file written line by line (after a crash it holds everything up to the held-back
+// frames). The first failed write or close is said once, naming the file and the line; the run
+// goes on without the file.
+class FileSink {
+public:
+    explicit FileSink(std::string path) : _path(std::move(path)) {
+        _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (_fd < 0) _openError = std::strerror(errno);
+        if (_fd >= 0) {
+            struct stat info {};
+            // A pipe is fine to write to (a reader takes the lines); blocking it must not be.
+            if (::fstat(_fd, &info) == 0 && S_ISREG(info.st_mode)) ::fcntl(_fd, F_SETFL, 0);
+        }
+    }
+    ~FileSink() {
+        if (_fd >= 0 && ::close(_fd) != 0) Fail("cannot close it", std::strerror(errno));
+    }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    bool IsOpen() const { return _fd >= 0; }
+    const std::string& OpenError() const { return _openError; }
+
+    void Write(const std::string& line) {
+        ++_lines;
+        if (_fd < 0) return;
+        std::string text = line + '\n';
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t written = ::write(_fd, text.data() + done, text.size() - done);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                std::string why = written < 0 ? std::strerror(errno) : "nothing written";
+                ::close(_fd);
+                _fd = -1;
+                return Fail("cannot write line " + std::to_string(_lines), why);
+            }
+            done += static_cast<size_t>(written);
+        }
+    }
+
+private:
+    void Fail(const std::string& what, const std::string& why) {
+        Log::Error("InputRecorder: " + _path + ": " + what + " (" + why +
+                   "); the recording stops there and the game goes on.");
+    }
+
+    std::string _path;
+    std::string _openError;
+    int _fd = -1;
+    int64_t _lines = 0;
+};
+
+} // namespace
+
 bool InputRecorder::AddFile(const std::string& path) {
-    auto file = std::make_shared<std::ofstream>(path, std::ios::trunc | std::ios::binary);
-    if (!file->is_open()) {
-        Log::Error("InputRecorder: cannot write " + path);
+    auto file = std::make_shared<FileSink>(path);
+    if (!file->IsOpen()) {
+        Log::Error("InputRecorder: cannot write " + path + " (" + file->OpenError() + ")");
         return false;
     }
-    // Flushed line by line: after a crash the file holds everything up to the held-back frames.
-    AddSink([file](const std::string& line) {
-        *file << line << '\n';
-        file->flush();
-    });
+    AddSink([file](const std::string& line) { file->Write(line); });
     return true;
 }
 
@@ -42,7 +101,7 @@ void InputRecorder::Begin(const RecordingHeader& header) {
     _pending.clear();
     _frames = 0;
     _runLength = 0;
-    Write(header.ToJson().dump());
+    Write(header.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void InputRecorder::End() {
@@ -75,6 +134,7 @@ void InputRecorder::Add(const RecordedInput& input) {
 
 void InputRecorder::Pointer(RecordedInput::Kind kind, int pointer, Vector2 point) {
     if (!Accepting()) return;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return; // never handed on, never readable
     RecordedInput input;
     input.kind = kind;
     input.pointer = pointer;
@@ -84,6 +144,7 @@ void InputRecorder::Pointer(RecordedInput::Kind kind, int pointer, Vector2 point
 
 void InputRecorder::Axis(std::string_view name, float value) {
     if (!Accepting()) return;
+    if (!std::isfinite(value)) return;
     RecordedInput input;
     input.kind = RecordedInput::Kind::Axis;
     input.name = std::string(name);
@@ -109,6 +170,10 @@ void InputRecorder::SceneRequest(const std::string& name) {
 
 void InputRecorder::WindowSize(int width, int height) {
     if (!Accepting()) return;
+    // A hidden or minimised window reports no size worth replaying (and a reader refuses it).
+    if (width < 1 || height < 1 || width > RecordingHeader::MaxWindowSide ||
+        height > RecordingHeader::MaxWindowSide)
+        return;
     RecordedInput input;
     input.kind = RecordedInput::Kind::Size;
     input.width = width;
@@ -122,6 +187,10 @@ void InputRecorder::FrameStep(double unscaledDelta) {
 
 void InputRecorder::Step(double delta) {
     ++_frames;
+    // Written as a reader takes it: a step that is not finite or is longer than a replay allows
+    // (the platforms clamp theirs far below) is written as that longest step.
+    if (!(delta >= 0.0)) delta = 0.0;
+    if (delta > InputReplay::MaxDelta) delta = InputReplay::MaxDelta;
     if (_pending.empty() && _runLength > 0 && delta == _runDelta && _runLength < MaxRun) {
         ++_runLength;
         return;

@@ -3,13 +3,14 @@
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
 #include "engine/data/ContentHash.h"
+#include "engine/data/ContentReader.h"
+#include "engine/scenario/InputFile.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 namespace Engine {
 
@@ -18,14 +19,13 @@ InputReplay::~InputReplay() {
 }
 
 bool InputReplay::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        _errors = {path + ": cannot open the recording"};
+    std::string text, problem;
+    // Only a regular file of bounded size: /dev/zero or a pipe with no writer would never end.
+    if (!InputFile::Read(path, MaxFileBytes, text, problem)) {
+        _errors = {path + ": the recording " + problem};
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Load(text.str(), path);
+    return Load(text, path);
 }
 
 bool InputReplay::Error(int line, const std::string& message) {
@@ -34,16 +34,42 @@ bool InputReplay::Error(int line, const std::string& message) {
 }
 
 bool InputReplay::ParseInputs(const nlohmann::json& entry, int line, std::vector<RecordedInput>& inputs) {
-    if (!entry.contains("in")) return true;
-    if (!entry["in"].is_array()) return Error(line, "\"in\" is not a list of inputs");
-    for (const nlohmann::json& item : entry["in"]) {
+    auto in = entry.find("in");
+    if (in == entry.end()) return true;
+    if (!in->is_array()) return Error(line, "\"in\" is not a list of inputs");
+    for (const nlohmann::json& item : *in) {
         RecordedInput input;
         std::string error;
         if (!RecordedInput::Parse(item, input, error)) return Error(line, error);
+        if (input.kind == RecordedInput::Kind::Size &&
+            (input.width > RecordingHeader::MaxWindowSide || input.height > RecordingHeader::MaxWindowSide))
+            return Error(line, "the window size " + std::to_string(input.width) + " x " +
+                                   std::to_string(input.height) + " is over " +
+                                   std::to_string(RecordingHeader::MaxWindowSide) + " pixels a side");
         inputs.push_back(std::move(input));
     }
     return true;
 }
+
+namespace {
+
+// A whole number field within [low, high]; absent leaves value alone. Types are checked before
+// any access, so a wrong one is a message and never an exception.
+enum class Field { Absent, Fine, Bad };
+Field WholeField(const nlohmann::json& entry, const char* key, int64_t low, int64_t high, int64_t& value) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return Field::Absent;
+    if (it->is_number_unsigned()) {
+        if (it->get<uint64_t>() > static_cast<uint64_t>(high)) return Field::Bad;
+        value = static_cast<int64_t>(it->get<uint64_t>());
+        return value >= low ? Field::Fine : Field::Bad;
+    }
+    if (!it->is_number_integer()) return Field::Bad;
+    value = it->get<int64_t>();
+    return value >= low && value <= high ? Field::Fine : Field::Bad;
+}
+
+} // namespace
 
 bool InputReplay::Load(const std::string& text, const std::string& name) {
     _name = name;
@@ -56,7 +82,10 @@ bool InputReplay::Load(const std::string& text, const std::string& name) {
     _usedOfNext = 0;
     _played = 0;
     _trailingHanded = false;
+    _warnings.clear();
 
+    if (text.size() > MaxFileBytes)
+        return Error(1, "the recording is larger than " + std::to_string(MaxFileBytes >> 20) + " MB");
     int number = 0;
     int endLine = 0;
     bool headerRead = false;
@@ -64,15 +93,34 @@ bool InputReplay::Load(const std::string& text, const std::string& name) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         bool cut = end == std::string::npos;
-        std::string line = text.substr(start, cut ? std::string::npos : end - start);
+        std::string_view line(text.data() + start, (cut ? text.size() : end) - start);
         start = cut ? text.size() : end + 1;
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        if (line.size() > MaxLineBytes)
+            return Error(number, "the line is longer than " + std::to_string(MaxLineBytes >> 10) +
+                                     " KB, more than any recording writes");
+        nlohmann::json entry;
+        if (ContentReader::NestingDepth(line) > ContentReader::MaxJsonDepth) {
+            entry = nlohmann::json(nlohmann::json::value_t::discarded);
+        } else {
+            entry = nlohmann::json::parse(line, nullptr, false);
+        }
         if (entry.is_discarded()) {
+            if (cut && headerRead && !endLine) {
+                // The last line of a run killed while writing (or a full disk): play up to it.
+                Warn("InputReplay: " + _name + ":" + std::to_string(number) +
+                     ": the last line is cut short (the file is truncated); the frames before it are "
+                     "replayed.");
+                break;
+            }
+            if (ContentReader::NestingDepth(line) > ContentReader::MaxJsonDepth)
+                return Error(number, "the line nests deeper than " +
+                                         std::to_string(ContentReader::MaxJsonDepth) +
+                                         " levels, which no recording does");
             return Error(number, cut ? "the last line is cut short: the file is truncated"
-                                     : "the line is not JSON: " + line.substr(0, 80));
+                                     : "the line is not JSON: " + std::string(line.substr(0, 80)));
         }
         if (!headerRead) {
             std::string error;
@@ -82,33 +130,39 @@ bool InputReplay::Load(const std::string& text, const std::string& name) {
         }
         if (endLine) return Error(number, "a line after the end line (line " + std::to_string(endLine) + ")");
         if (!entry.is_object())
-            return Error(number, "a line of a recording is an object, not " + entry.dump());
+            return Error(number, "a line of a recording is an object, not " + RecordedInput::Brief(entry));
         if (entry.contains("end")) {
-            if (!entry.contains("frames") || !entry["frames"].is_number_integer() ||
-                entry["frames"].get<int64_t>() != _frameCount)
-                return Error(number, "the end line counts " +
-                                         (entry.contains("frames") ? entry["frames"].dump() : "no") +
-                                         " frames, but the recording holds " + std::to_string(_frameCount));
+            int64_t frames = -1;
+            if (WholeField(entry, "frames", 0, MaxFrames, frames) != Field::Fine || frames != _frameCount)
+                return Error(number,
+                             "the end line counts " +
+                                 (entry.contains("frames") ? RecordedInput::Brief(entry["frames"]) : "no") +
+                                 " frames, but the recording holds " + std::to_string(_frameCount));
             if (!ParseInputs(entry, number, _trailing)) return false;
             endLine = number;
             continue;
         }
         Frame frame;
-        if (!entry.contains("dt") || !entry["dt"].is_number() || !std::isfinite(entry["dt"].get<double>()) ||
-            entry["dt"].get<double>() < 0.0)
-            return Error(number, "a frame needs \"dt\", its time step in seconds (at least 0)");
-        frame.delta = entry["dt"].get<double>();
-        if (entry.contains("n")) {
-            if (!entry["n"].is_number_integer() || entry["n"].get<int64_t>() < 1)
-                return Error(number, "\"n\" is a count of frames of at least 1");
-            if (entry.contains("in")) return Error(number, "a run of frames (\"n\") carries no input");
-            frame.count = entry["n"].get<int64_t>();
-        }
-        if (entry.contains("f")) {
-            if (!entry["f"].is_number_integer() || entry["f"].get<int64_t>() != _frameCount + 1)
-                return Error(number, "the frame is numbered " + entry["f"].dump() + " where frame " +
-                                         std::to_string(_frameCount + 1) + " comes next");
-        }
+        auto dt = entry.find("dt");
+        if (dt == entry.end() || !dt->is_number() || !std::isfinite(dt->get<double>()) ||
+            dt->get<double>() < 0.0 || dt->get<double>() > MaxDelta)
+            return Error(number, "a frame needs \"dt\", its time step in seconds (at least 0, at most " +
+                                     std::to_string(static_cast<int>(MaxDelta)) + ")");
+        frame.delta = dt->get<double>();
+        int64_t count = 1;
+        Field n = WholeField(entry, "n", 1, MaxFrames, count);
+        if (n == Field::Bad)
+            return Error(number,
+                         "\"n\" is a count of frames of at least 1 and at most " + std::to_string(MaxFrames));
+        if (n == Field::Fine && entry.contains("in"))
+            return Error(number, "a run of frames (\"n\") carries no input");
+        frame.count = count;
+        int64_t numbered = 0;
+        if (WholeField(entry, "f", _frameCount + 1, _frameCount + 1, numbered) == Field::Bad)
+            return Error(number, "the frame is numbered " + RecordedInput::Brief(entry["f"]) +
+                                     " where frame " + std::to_string(_frameCount + 1) + " comes next");
+        if (_frameCount + frame.count > MaxFrames)
+            return Error(number, "the recording runs more than " + std::to_string(MaxFrames) + " frames");
         if (!ParseInputs(entry, number, frame.inputs)) return false;
         _frameCount += frame.count;
         _frames.push_back(std::move(frame));
@@ -116,11 +170,16 @@ bool InputReplay::Load(const std::string& text, const std::string& name) {
     if (!headerRead) return Error(number + 1, "the recording is empty: it has no header");
     _complete = endLine != 0;
     if (!_complete) {
-        Log::Warning("InputReplay: " + _name + " ends after line " + std::to_string(number) +
-                     " without its end line: the run was cut short; its " + std::to_string(_frameCount) +
-                     " frame(s) are replayed.");
+        Warn("InputReplay: " + _name + " ends after line " + std::to_string(number) +
+             " without its end line: the run was cut short; its " + std::to_string(_frameCount) +
+             " frame(s) are replayed.");
     }
     return true;
+}
+
+void InputReplay::Warn(const std::string& text) {
+    Log::Warning(text);
+    _warnings.push_back(text);
 }
 
 void InputReplay::Start() {
@@ -132,8 +191,8 @@ void InputReplay::Start() {
         Settings::SetInt(key, value);
     std::string hash = ContentHash::Of(Assets::ContentRoot());
     if (hash != _header.contentHash) {
-        Log::Warning("InputReplay: " + _name + " was recorded with other content (" + _header.contentHash +
-                     ", here " + hash + "); the replay may go its own way.");
+        Warn("InputReplay: " + _name + " was recorded with other content (" + _header.contentHash +
+             ", here " + hash + "); the replay may go its own way.");
     }
 }
 

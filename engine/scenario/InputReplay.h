@@ -4,10 +4,13 @@
 // recorded length. The settings live in memory for the replay, so the player's stored settings
 // are never read or written.
 //
-// Load checks the whole file first: a line that is not JSON, a frame or input of the wrong shape,
-// a frame number out of step, anything after the end line, all are errors naming the line, and
-// nothing plays. A file without an end line is a run cut short (the game crashed or was killed):
-// a warning, and its frames play. Content whose hash differs from the header's is a warning.
+// Load checks the whole file first: a line that is not JSON, a frame or input of the wrong shape
+// or type, a frame number out of step, anything after the end line, all are errors naming the
+// line, and nothing plays. The reader is bounded: a regular file of at most MaxFileBytes, lines of
+// at most MaxLineBytes nesting no deeper than content files, at most MaxFrames frames in all. A
+// file without an end line is a run cut short (the game crashed or was killed, or the disk
+// filled): a warning, and its frames play, up to a last line cut in the middle. Content whose
+// hash differs from the header's is a warning.
 #include "engine/scenario/RecordedInput.h"
 #include "engine/scenario/RecordingHeader.h"
 
@@ -37,6 +40,17 @@ public:
     /// The recording ends with its end line (it was not cut short).
     bool IsComplete() const { return _complete; }
     int64_t FrameCount() const { return _frameCount; }
+    /// The warnings Load and Start gave (also logged), for a caller that reports them again.
+    const std::vector<std::string>& Warnings() const { return _warnings; }
+
+    /// Largest recording read: about ten hours of dragging in the window (110 KB a minute).
+    static constexpr size_t MaxFileBytes = 64u << 20;
+    /// Longest line: a frame's inputs never come near it.
+    static constexpr size_t MaxLineBytes = 1u << 20;
+    /// Most frames a recording may run, as many as --frames allows.
+    static constexpr int64_t MaxFrames = 10'000'000;
+    /// Longest recorded frame step in seconds (the platforms clamp theirs far below).
+    static constexpr double MaxDelta = 60.0;
     int64_t FramesPlayed() const { return _played; }
 
     /// Seeds the random generator, puts the header's settings in a store in memory, makes the
@@ -50,14 +64,19 @@ public:
     void Run(Runtime& runtime);
     void SetInputListener(InputListener listener) { _listener = std::move(listener); }
 
-private:
+    /// A line of frames as read: its step, how many frames, the input before the first.
     struct Frame {
         double delta = 0.0;
         int64_t count = 1;
         std::vector<RecordedInput> inputs;
     };
+    const std::vector<Frame>& Frames() const { return _frames; }
+    /// The input of the end line, handed on after the last frame.
+    const std::vector<RecordedInput>& Trailing() const { return _trailing; }
 
+private:
     bool Error(int line, const std::string& message);
+    void Warn(const std::string& text);
     bool ParseInputs(const nlohmann::json& entry, int line, std::vector<RecordedInput>& inputs);
     void Hand(const std::vector<RecordedInput>& inputs);
 
@@ -66,6 +85,7 @@ private:
     std::vector<Frame> _frames;
     std::vector<RecordedInput> _trailing;
     std::vector<std::string> _errors;
+    std::vector<std::string> _warnings;
     bool _complete = false;
     int64_t _frameCount = 0;
     size_t _next = 0;

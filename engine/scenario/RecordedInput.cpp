@@ -15,12 +15,19 @@ namespace Engine {
 
 namespace {
 
+// Finite once narrowed to the float the engine takes: 1e300 is a finite double but an infinite
+// point, which the engine never hands on and a recorder never writes.
 bool IsFiniteNumber(const nlohmann::json& value) {
-    return value.is_number() && std::isfinite(value.get<double>());
+    return value.is_number() && std::isfinite(static_cast<float>(value.get<double>()));
 }
 
 bool IsWhole(const nlohmann::json& value, int64_t low, int64_t high) {
     return value.is_number_integer() && value.get<int64_t>() >= low && value.get<int64_t>() <= high;
+}
+
+// Bytes that are not UTF-8 (a script's scene name) cannot go into JSON: they become U+FFFD.
+std::string Quoted(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace
@@ -82,6 +89,21 @@ std::string RecordedInput::NumberText(float value) {
     return NumberText(static_cast<double>(value));
 }
 
+std::string RecordedInput::Brief(const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::object:
+        return "an object";
+    case nlohmann::json::value_t::array:
+        return "a list of " + std::to_string(value.size());
+    case nlohmann::json::value_t::discarded:
+        return "nothing";
+    default: {
+        std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    }
+    }
+}
+
 std::string RecordedInput::ToText() const {
     std::string text = "[\"" + std::string(KindName(kind)) + "\",";
     switch (kind) {
@@ -91,13 +113,13 @@ std::string RecordedInput::ToText() const {
         text += std::to_string(pointer) + "," + NumberText(point.x) + "," + NumberText(point.y);
         break;
     case Kind::Axis:
-        text += nlohmann::json(name).dump() + "," + NumberText(value);
+        text += Quoted(name) + "," + NumberText(value);
         break;
     case Kind::Visible:
         text += shown ? "true" : "false";
         break;
     case Kind::Scene:
-        text += nlohmann::json(name).dump();
+        text += Quoted(name);
         break;
     case Kind::Size:
         text += std::to_string(width) + "," + std::to_string(height);
@@ -108,13 +130,13 @@ std::string RecordedInput::ToText() const {
 
 bool RecordedInput::Parse(const nlohmann::json& item, RecordedInput& input, std::string& error) {
     if (!item.is_array() || item.empty() || !item[0].is_string()) {
-        error = "an input is not an array led by its kind: " + item.dump();
+        error = "an input is not an array led by its kind but " + Brief(item);
         return false;
     }
     const std::string kind = item[0].get<std::string>();
     input = RecordedInput();
     auto fail = [&](const std::string& shape) {
-        error = "the input " + item.dump() + " is not " + shape;
+        error = "the \"" + kind.substr(0, 16) + "\" input is not " + shape;
         return false;
     };
     if (kind == "down" || kind == "move" || kind == "up") {
@@ -156,7 +178,7 @@ bool RecordedInput::Parse(const nlohmann::json& item, RecordedInput& input, std:
         input.height = item[2].get<int>();
         return true;
     }
-    error = "unknown input kind \"" + kind + "\"";
+    error = "unknown input kind " + Brief(item[0]);
     return false;
 }
 

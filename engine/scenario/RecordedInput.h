@@ -40,6 +40,10 @@ struct RecordedInput {
     /// caller, which owns the drawing surface).
     void Apply() const;
 
+    /// A short account of a JSON value for an error message: a number or short text as written,
+    /// "an object", "a list", never a whole nested value (which could be deep or huge).
+    static std::string Brief(const nlohmann::json& value);
+
     /// The shortest text that reads back to the same number.
     static std::string NumberText(double value);
     static std::string NumberText(float value);

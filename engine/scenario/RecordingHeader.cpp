@@ -2,6 +2,7 @@
 
 #include "engine/data/Assets.h"
 #include "engine/data/ContentHash.h"
+#include "engine/scenario/RecordedInput.h"
 #include "engine/services/SettingsStore.h"
 
 #include <limits>
@@ -28,12 +29,14 @@ nlohmann::ordered_json RecordingHeader::ToJson() const {
 }
 
 bool RecordingHeader::FromJson(const nlohmann::json& line, RecordingHeader& header, std::string& error) {
-    if (!line.is_object() || line.value("recording", "") != Mark) {
+    auto mark = line.is_object() ? line.find("recording") : line.end();
+    if (!line.is_object() || mark == line.end() || !mark->is_string() || mark->get<std::string>() != Mark) {
         error = "this is no recording: its first line has no \"recording\": \"" + std::string(Mark) + "\"";
         return false;
     }
     if (!line.contains("format") || !line["format"].is_number_integer() || line["format"] != Format) {
-        error = "the recording's format is " + (line.contains("format") ? line["format"].dump() : "missing") +
+        error = "the recording's format is " +
+                (line.contains("format") ? RecordedInput::Brief(line["format"]) : std::string("missing")) +
                 "; this game reads format " + std::to_string(Format);
         return false;
     }
@@ -52,26 +55,34 @@ bool RecordingHeader::FromJson(const nlohmann::json& line, RecordingHeader& head
         return false;
     }
     header.seed = line["seed"].get<uint64_t>();
-    const nlohmann::json& window = line.value("window", nlohmann::json());
+    static const nlohmann::json None;
+    auto found = line.find("window");
+    const nlohmann::json& window = found == line.end() ? None : *found;
     if (!window.is_array() || window.size() != 2 || !window[0].is_number_integer() ||
         !window[1].is_number_integer() || window[0].get<int64_t>() < 0 || window[1].get<int64_t>() < 0 ||
-        window[0].get<int64_t>() > 1 << 16 || window[1].get<int64_t>() > 1 << 16) {
-        error = "the header's \"window\" is not [width, height] in whole pixels";
+        window[0].get<int64_t>() > MaxWindowSide || window[1].get<int64_t>() > MaxWindowSide) {
+        error = "the header's \"window\" is not [width, height] in whole pixels of at most " +
+                std::to_string(MaxWindowSide);
         return false;
     }
     header.width = window[0].get<int>();
     header.height = window[1].get<int>();
     header.settings.clear();
-    const nlohmann::json& settings = line.value("settings", nlohmann::json());
+    auto foundSettings = line.find("settings");
+    const nlohmann::json& settings = foundSettings == line.end() ? None : *foundSettings;
     if (!settings.is_object()) {
         error = "the header's \"settings\" is not an object of whole numbers";
         return false;
     }
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         const nlohmann::json& value = it.value();
-        if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-            value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
-            error = "the setting \"" + it.key() + "\" is not a 32-bit whole number";
+        bool fits = value.is_number_unsigned()
+                        ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                        : value.is_number_integer() &&
+                              value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                              value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (!fits) {
+            error = "the setting \"" + it.key().substr(0, 64) + "\" is not a 32-bit whole number";
             return false;
         }
         header.settings[it.key()] = value.get<int32_t>();

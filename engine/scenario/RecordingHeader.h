@@ -15,6 +15,8 @@ struct RecordingHeader {
     static constexpr int Format = 1;
     /// The text of the "recording" field that marks a file as one.
     static constexpr const char* Mark = "input";
+    /// Largest window side a recording may give (its header or a size change).
+    static constexpr int MaxWindowSide = 8192;
 
     std::string game;
     std::string contentHash;

@@ -1,5 +1,7 @@
 #include "engine/scenario/ScenarioRunner.h"
 
+#include "engine/scenario/InputFile.h"
+
 #include "engine/camera/Camera.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -53,33 +55,20 @@ ScenarioRunner::ScenarioRunner(Runtime& runtime, Trace& trace, double frameSecon
 
 bool ScenarioRunner::LoadFile(const std::string& path) {
     _errors.clear();
-    std::error_code error;
-    // Checked before opening: a folder reads as an empty script and a device or pipe never ends.
-    if (!std::filesystem::is_regular_file(path, error)) {
-        _errors.push_back(path + (std::filesystem::exists(path, error)
-                                      ? ": not a regular file, so not a script"
-                                      : ": cannot open the script"));
-        return false;
-    }
-    if (auto size = std::filesystem::file_size(path, error); error || size > MaxScriptBytes) {
-        _errors.push_back(path + ": longer than " + std::to_string(MaxScriptBytes >> 10) +
-                          " KB, more than any script");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        _errors.push_back(path + ": cannot open the script");
-        return false;
-    }
-    std::string text;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > MaxScriptBytes) { // it grew after the size was taken
+    std::string text, problem;
+    InputFile::Failure failure = InputFile::Failure::None;
+    // A folder reads as an empty script and a device or pipe never ends: only a regular file.
+    if (!InputFile::Read(path, MaxScriptBytes, text, problem, &failure)) {
+        if (failure == InputFile::Failure::NotRegular)
+            _errors.push_back(path + ": not a regular file, so not a script");
+        else if (failure == InputFile::Failure::TooLarge)
             _errors.push_back(path + ": longer than " + std::to_string(MaxScriptBytes >> 10) +
                               " KB, more than any script");
-            return false;
-        }
+        else if (failure == InputFile::Failure::CannotOpen)
+            _errors.push_back(path + ": cannot open the script (" + problem.substr(problem.find('(') + 1));
+        else
+            _errors.push_back(path + ": the script " + problem);
+        return false;
     }
     return Load(text, path);
 }
@@ -212,8 +201,14 @@ void ScenarioRunner::Fail(const Command& command, const std::string& message) {
 }
 
 void ScenarioRunner::Frames(int count) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        if (_framesRun >= _frameLimit) {
+            _overLimit = true;
+            return;
+        }
+        ++_framesRun;
         _runtime.Step(_frameSeconds);
+    }
 }
 
 bool ScenarioRunner::ScreenPointOf(const SceneObject& object, Vector2& point) {
@@ -374,6 +369,11 @@ bool ScenarioRunner::Run() {
     if (ok) {
         for (const Command& command : _commands) {
             if (!Execute(command)) {
+                ok = false;
+                break;
+            }
+            if (_overLimit) {
+                Fail(command, "the script runs more than " + std::to_string(_frameLimit) + " frames in all");
                 ok = false;
                 break;
             }

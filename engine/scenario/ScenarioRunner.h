@@ -23,6 +23,7 @@
 #include "engine/math/Vector.h"
 #include "engine/scenario/Trace.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     static constexpr size_t MaxScriptBytes = 1 << 20;
     /// Most frames one command may run (about four and a half hours at 60 frames a second).
     static constexpr double MaxFrames = 1e6;
+    /// Most frames a whole script may run, as many as --frames allows; SetFrameLimit lowers it.
+    static constexpr int64_t MaxTotalFrames = 10'000'000;
+    void SetFrameLimit(int64_t frames) { _frameLimit = frames; }
     /// Largest screen offset, point or axis value a script may give.
     static constexpr double MaxCoordinate = 1e6;
     /// Runs the loaded commands; false at the first command that fails. The settings are written
@@ -88,6 +92,9 @@ private:
     std::function<bool(const std::string&)> _screenshot;
     Vector2 _pointer{0.0f};
     bool _down = false;
+    int64_t _frameLimit = MaxTotalFrames;
+    int64_t _framesRun = 0;
+    bool _overLimit = false;
 };
 
 } // namespace Engine

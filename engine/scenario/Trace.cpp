@@ -6,6 +6,9 @@
 #include "engine/services/Log.h"
 #include "engine/time/Time.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace Engine {
 
 Trace::Trace(Runtime& runtime) : _runtime(runtime) {
@@ -26,23 +29,44 @@ Trace::Trace(Runtime& runtime) : _runtime(runtime) {
     });
 }
 
+bool Trace::Open(const std::string& path) {
+    _file.open(path, std::ios::trunc);
+    if (!_file.is_open()) {
+        Log::Error("Trace: cannot write " + path + " (" + std::strerror(errno) + ")");
+        return false;
+    }
+    _path = path;
+    _lines = 0;
+    for (const nlohmann::json& entry : _entries)
+        _file << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    _lines = static_cast<int64_t>(_entries.size());
+    _file.flush();
+    return CheckFile();
+}
+
+bool Trace::CheckFile() {
+    if (_file.good()) return true;
+    // Said once, naming the file and the line; the run goes on without the file.
+    std::string why = errno ? std::strerror(errno) : "a write failed";
+    _file.close();
+    bool writing = _writing;
+    _writing = false;
+    Log::Error("Trace: " + _path + ": cannot write line " + std::to_string(_lines) + " (" + why +
+               "); the trace stops there and the game goes on.");
+    _writing = writing;
+    return false;
+}
+
 Trace::~Trace() {
     Log::SetListener(nullptr);
     Analytics::SetListener(nullptr);
     Audio::SetListener(nullptr);
     _runtime.SceneLoaded.Unsubscribe(_sceneSubscription);
-}
-
-bool Trace::Open(const std::string& path) {
-    _file.open(path, std::ios::trunc);
-    if (!_file.is_open()) {
-        Log::Error("Trace: cannot write " + path);
-        return false;
+    if (_file.is_open()) {
+        _file.close();
+        if (_file.fail())
+            Log::Error("Trace: " + _path + ": cannot close it (" + std::string(std::strerror(errno)) + ")");
     }
-    for (const nlohmann::json& entry : _entries)
-        _file << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    _file.flush();
-    return true;
 }
 
 void Trace::Write(const std::string& kind, nlohmann::json entry) {
@@ -54,7 +78,9 @@ void Trace::Write(const std::string& kind, nlohmann::json entry) {
         line[it.key()] = it.value();
     if (_file.is_open()) {
         _file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        ++_lines;
         _file.flush();
+        CheckFile();
     }
     if (_keep) _entries.push_back(std::move(line));
     _writing = false;

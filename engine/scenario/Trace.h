@@ -36,9 +36,14 @@ public:
     std::vector<nlohmann::json> OfKind(const std::string& kind) const;
 
 private:
+    /// After a write: false (said once, the file closed) when the file no longer takes lines.
+    bool CheckFile();
+
     Runtime& _runtime;
     std::vector<nlohmann::json> _entries;
     std::ofstream _file;
+    std::string _path;
+    int64_t _lines = 0;
     Subscription _sceneSubscription;
     bool _writing = false;
     bool _keep = true;

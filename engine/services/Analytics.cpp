@@ -3,12 +3,16 @@
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,7 +25,8 @@ struct AnalyticsState {
     bool warnedBeforeInitialize = false;
     std::vector<AnalyticsEvent> events;
     std::string path;
-    std::ofstream file;
+    int fd = -1;
+    uintmax_t size = 0;
     // Set after the first failure on the current path, so a broken location costs one error,
     // not one per event.
     bool fileFailed = false;
@@ -34,39 +39,79 @@ AnalyticsState& State() {
     return state;
 }
 
+void CloseFile(AnalyticsState& state) {
+    if (state.fd >= 0) ::close(state.fd);
+    state.fd = -1;
+}
+
 void FailFile(AnalyticsState& state, const std::string& why) {
     state.fileFailed = true;
-    if (state.file.is_open()) state.file.close();
+    CloseFile(state);
     Log::Error("Analytics: " + why + "; events are kept in memory only.");
+}
+
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
+// Opens the file for appending (only a regular file: a pipe would block the game and a device is
+// not ours). A file that ends inside a line (a write cut short by a full disk or a kill) gets its
+// line break first, so the next line is never glued to the torn one.
+bool OpenFile(AnalyticsState& state) {
+    fs::path target(state.path);
+    std::error_code error;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+    int fd = ::open(state.path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        FailFile(state, "cannot open " + state.path + " (" + ErrnoText() + ")");
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        FailFile(state, state.path + " is not a regular file");
+        return false;
+    }
+    state.fd = fd;
+    state.size = static_cast<uintmax_t>(info.st_size);
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
+        if (::write(fd, "\n", 1) != 1) {
+            FailFile(state, "cannot write " + state.path + " (" + ErrnoText() + ")");
+            return false;
+        }
+        ++state.size;
+    }
+    return true;
 }
 
 void AppendToFile(AnalyticsState& state, const AnalyticsEvent& event) {
     if (state.path.empty() || state.fileFailed) return;
-    fs::path target(state.path);
-    std::error_code error;
-    if (state.file.is_open() && static_cast<uintmax_t>(state.file.tellp()) >= Analytics::MaxFileBytes) {
-        // Bounded: the full file becomes the one previous generation and a new one starts.
-        state.file.close();
-        fs::rename(target, target.string() + ".1", error);
+    // Opened at the first event, so a session that sends none leaves no file behind.
+    if (state.fd < 0 && !OpenFile(state)) return;
+    std::string line = Analytics::JsonLine(event) + '\n';
+    if (state.size + line.size() > Analytics::MaxFileBytes) {
+        // Bounded: the full file becomes the one previous generation and a new one starts, so
+        // the two never hold more than twice the cap.
+        CloseFile(state);
+        std::error_code error;
+        fs::rename(state.path, state.path + ".1", error);
         if (error)
             return FailFile(state, "cannot set aside the full " + state.path + " (" + error.message() + ")");
+        if (!OpenFile(state)) return;
     }
-    if (!state.file.is_open()) {
-        // Opened at the first event, so a session that sends none leaves no file behind.
-        if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-        // Only a regular file (or none): a pipe would block the game and a device is not ours.
-        if (fs::exists(target, error) && !fs::is_regular_file(target, error))
-            return FailFile(state, state.path + " is not a regular file");
-        state.file.open(target, std::ios::app);
-        if (!state.file.is_open()) {
-            FailFile(state, "cannot open " + state.path + (error ? " (" + error.message() + ")" : ""));
-            return;
-        }
+    // One write per line, each event at once: there are few of them and a crash should not lose
+    // the last ones.
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t written = ::write(state.fd, line.data() + done, line.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0)
+            return FailFile(state, "cannot write " + state.path + " (" +
+                                       (written < 0 ? ErrnoText() : "nothing written") + ")");
+        done += static_cast<size_t>(written);
+        state.size += static_cast<uintmax_t>(written);
     }
-    state.file << Analytics::JsonLine(event) << '\n';
-    // Flushed per event: there are few of them and a crash should not lose the last ones.
-    state.file.flush();
-    if (!state.file.good()) FailFile(state, "cannot write " + state.path);
 }
 
 } // namespace
@@ -133,7 +178,7 @@ void Analytics::Clear() {
 
 void Analytics::SetFile(const std::string& path) {
     AnalyticsState& state = State();
-    if (state.file.is_open()) state.file.close();
+    CloseFile(state);
     state.path = path;
     state.fileFailed = false;
 }
@@ -181,7 +226,7 @@ std::string Analytics::FormatTime(std::chrono::system_clock::time_point time) {
 
 void Analytics::Reset() {
     AnalyticsState& state = State();
-    if (state.file.is_open()) state.file.close();
+    CloseFile(state);
     state = AnalyticsState();
 }
 

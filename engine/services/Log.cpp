@@ -1,6 +1,8 @@
 #include "engine/services/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@ struct LogState {
     size_t counts[3] = {0, 0, 0};
     bool echo = true;
     std::ofstream file;
+    std::string filePath;
     std::function<void(const LogEntry&)> listener;
     std::function<std::pair<int64_t, double>()> clock;
 };
@@ -50,6 +53,13 @@ void Log::Write(LogLevel level, std::string_view text) {
                             {"text", entry.text}};
         state.file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         state.file.flush();
+        if (!state.file.good()) {
+            // Said once (the file is closed first, so the line below is not written to it).
+            std::string why = errno ? std::strerror(errno) : "a write failed";
+            state.file.close();
+            Write(LogLevel::Error, "Log: cannot write the log file " + state.filePath + " (" + why +
+                                       "); lines are no longer written to it.");
+        }
     }
     state.counts[static_cast<int>(level)]++;
     state.entries.push_back(std::move(entry));
@@ -87,7 +97,9 @@ void Log::SetFile(const std::string& path) {
     if (state.file.is_open()) state.file.close();
     if (path.empty()) return;
     state.file.open(path, std::ios::app);
-    if (!state.file.is_open()) Write(LogLevel::Error, "Log: cannot open the log file " + path);
+    state.filePath = path;
+    if (!state.file.is_open())
+        Write(LogLevel::Error, "Log: cannot open the log file " + path + " (" + std::strerror(errno) + ")");
 }
 
 void Log::SetListener(std::function<void(const LogEntry&)> listener) {

@@ -4,6 +4,7 @@
 
 #include "engine/services/Log.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,25 +43,68 @@ bool NestsDeeperThan(const std::string& text, int limit) {
     return ContentReader::NestingDepth(text) > static_cast<size_t>(limit);
 }
 
-// Holds an advisory lock on "<file>.lock" for its lifetime; without the lock file (a folder that
-// cannot take one) it holds nothing, and the atomic rename still keeps every reader safe.
+// Holds an exclusive advisory lock on "<file>.lock" for its lifetime (closing releases it). The
+// lock file is opened without blocking and must be a regular file: a pipe or a device put there
+// can neither hang nor be written. Without a lock file (a folder that cannot take one) it holds
+// nothing; the atomic rename still keeps every reader safe.
 class FileLock {
 public:
-    FileLock(const std::string& file, bool exclusive, bool create) {
-        std::string path = file + ".lock";
-        _fd = ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (_fd < 0) return;
-        while (::flock(_fd, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+    enum class State { Held, NoLockFile, NotAFile, Busy };
+
+    FileLock(const std::string& file, int waitMilliseconds) : _path(file + ".lock") {
+        struct stat info {};
+        if (::lstat(_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            _state = State::NotAFile;
+            return;
+        }
+        _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (_fd < 0) {
+            _state = errno == ELOOP ? State::NotAFile : State::NoLockFile;
+            return;
+        }
+        if (::fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(_fd);
+            _fd = -1;
+            _state = State::NotAFile;
+            return;
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        for (;;) {
+            if (::flock(_fd, LOCK_EX | LOCK_NB) == 0) {
+                _state = State::Held;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                _state = State::NoLockFile; // a file system without locks
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                _state = State::Busy;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     ~FileLock() {
-        if (_fd >= 0) ::close(_fd); // closing releases the lock
+        if (_fd >= 0) ::close(_fd);
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    State Result() const { return _state; }
+    /// Why the store cannot go on with this lock, or empty.
+    std::string Problem() const {
+        if (_state == State::NotAFile) return "cannot be locked: " + _path + " is not a regular file";
+        if (_state == State::Busy)
+            return "cannot be locked: " + _path + " is held by another process for more than " +
+                   std::to_string(SettingsStore::LockWaitMilliseconds) + " ms";
+        return {};
+    }
+
 private:
+    std::string _path;
     int _fd = -1;
+    State _state = State::NoLockFile;
 };
 
 bool WriteAll(int fd, const std::string& text) {
@@ -136,6 +181,7 @@ void SettingsStore::DeleteKey(const std::string& key) {
 
 void SettingsStore::DeleteAll() {
     _values.clear();
+    _cleared = true;
     Changed();
 }
 
@@ -170,103 +216,207 @@ std::string SettingsStore::DefaultPath(const std::string& appName) {
     return (base / appName / "settings.json").string();
 }
 
+namespace {
+
+// Reads a regular file of at most SettingsStore::MaxFileBytes, without blocking on what is not
+// one. An empty problem and a false result: there is no file.
+bool ReadSettingsFile(const std::string& path, std::string& text, std::string& problem, mode_t* mode) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) problem = "cannot be examined (" + ErrnoText() + ")";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = std::string("is ") + KindOf(info.st_mode) + ", not a settings file";
+        return false;
+    }
+    if (static_cast<uintmax_t>(info.st_size) > SettingsStore::MaxFileBytes) {
+        problem = "is larger than any settings file (" + std::to_string(info.st_size) + " bytes)";
+        return false;
+    }
+    // Non-blocking: a pipe swapped in after the check above must not hang the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) problem = "cannot be opened (" + ErrnoText() + ")";
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        problem = "is not a regular file";
+        return false;
+    }
+    if (mode) *mode = opened.st_mode;
+    text.clear();
+    char buffer[8192];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            problem = "cannot be read (" + ErrnoText() + ")";
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+        if (text.size() > SettingsStore::MaxFileBytes) {
+            problem = "is larger than any settings file";
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+// A save writes the marker first, so even a file cut short by something else shows it.
+bool HasMarker(const std::string& text) {
+    std::string start;
+    for (char c : text.substr(0, 64)) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') start += c;
+    }
+    std::string marker =
+        std::string("{\"") + SettingsStore::MarkerKey + "\":\"" + SettingsStore::MarkerText + "\"";
+    std::string squeezed;
+    for (char c : marker) {
+        if (c != ' ') squeezed += c;
+    }
+    return start.rfind(squeezed, 0) == 0;
+}
+
+// Names of temporary files a killed save leaves: "<file>.tmp-" and mkstemp's six characters.
+bool IsLeftTemporary(const std::string& name, const std::string& file) {
+    std::string prefix = file + ".tmp-";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SettingsStore::TextKind SettingsStore::ReadText(const std::string& text,
+                                                std::map<std::string, int32_t>& values, std::string& problem,
+                                                std::vector<std::string>* skipped) {
+    values.clear();
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return TextKind::Empty;
+    bool marked = HasMarker(text);
+    auto broken = [&](const std::string& why) {
+        problem = why;
+        return marked ? TextKind::OwnButBroken : TextKind::Foreign;
+    };
+    if (text[first] != '{') return broken("does not hold settings (a JSON object)");
+    if (NestsDeeperThan(text, 1)) return broken("is not a flat JSON object of settings");
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) return broken("is not a JSON object of settings");
+    for (auto& [key, value] : document.items()) {
+        if (key == MarkerKey && value.is_string() && value.get<std::string>() == MarkerText) continue;
+        if (!value.is_number())
+            return broken("holds a value for \"" + key.substr(0, 64) + "\" that is not a number");
+        bool fits = false;
+        int64_t whole = 0;
+        if (value.is_number_unsigned()) {
+            fits = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+            if (fits) whole = static_cast<int64_t>(value.get<uint64_t>());
+        } else if (value.is_number_integer()) {
+            whole = value.get<int64_t>();
+            fits =
+                whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max();
+        }
+        if (!fits) {
+            if (skipped) skipped->push_back(key);
+            continue;
+        }
+        values[key] = static_cast<int32_t>(whole);
+    }
+    return TextKind::Settings;
+}
+
+std::string SettingsStore::WriteText(const std::map<std::string, int32_t>& values) {
+    // Ordered: the marker leads, so a reader knows the file at its first bytes.
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    document[MarkerKey] = MarkerText;
+    for (const auto& [key, value] : values)
+        document[key] = value;
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+void SettingsStore::GoMemoryOnly(const std::string& why) {
+    _memoryOnly = true;
+    Log::Error("Settings: " + _path + " " + why + "; the settings are kept in memory only.");
+}
+
 void SettingsStore::Load() {
     _values.clear();
+    _base.clear();
+    _cleared = false;
     _memoryOnly = false;
     _writePath = _path;
     if (_path.empty()) return;
-    auto refuse = [this](const std::string& why) {
-        _memoryOnly = true;
-        Log::Error("Settings: " + _path + " " + why + "; the settings are kept in memory only.");
-    };
-
     _writePath = LinkTarget(_path);
-    struct stat info {};
-    if (::stat(_writePath.c_str(), &info) != 0) {
-        if (errno == ENOENT) return; // made on the first change
-        return refuse("cannot be examined (" + ErrnoText() + ")");
-    }
-    if (!S_ISREG(info.st_mode))
-        return refuse(std::string("is ") + KindOf(info.st_mode) + ", not a settings file");
-    if (static_cast<uintmax_t>(info.st_size) > MaxFileBytes)
-        return refuse("is larger than any settings file (" + std::to_string(info.st_size) + " bytes)");
 
-    std::string text;
-    {
-        FileLock lock(_writePath, false, false);
-        // Non-blocking: a pipe swapped in after the check above must not hang the game.
-        int fd = ::open(_writePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return refuse("cannot be opened (" + ErrnoText() + ")");
-        struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(fd);
-            return refuse("is not a regular file");
-        }
-        char buffer[8192];
-        for (;;) {
-            ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                ::close(fd);
-                return refuse("cannot be read (" + ErrnoText() + ")");
-            }
-            if (got == 0) break;
-            text.append(buffer, static_cast<size_t>(got));
-            if (text.size() > MaxFileBytes) {
-                ::close(fd);
-                return refuse("is larger than any settings file");
-            }
-        }
-        ::close(fd);
-    }
-    bool readOnly = (info.st_mode & S_IWUSR) == 0 || ::access(_writePath.c_str(), W_OK) != 0;
-
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && text[first] != '{') {
-        // Not something this store wrote: some other file the path was pointed at by mistake.
-        return refuse("does not hold settings (a JSON object)");
-    }
-
-    std::string problem;
+    auto refuse = [this](const std::string& why) {
+        if (!_memoryOnly) GoMemoryOnly(why);
+    };
+    // Read and judged before anything is made beside it: a path that is not this store's file
+    // gets no lock file and no clean-up next to it.
+    std::string text, problem;
+    mode_t mode = 0;
+    bool exists = ReadSettingsFile(_writePath, text, problem, &mode);
+    if (!exists && !problem.empty()) return refuse(problem);
     std::map<std::string, int32_t> values;
-    nlohmann::json document;
-    if (!NestsDeeperThan(text, 1)) document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        problem = first == std::string::npos ? "is empty" : "is not a JSON object of settings";
-    } else {
-        for (auto& [key, value] : document.items()) {
-            if (!value.is_number()) {
-                problem = "holds a value for \"" + key + "\" that is not a number";
-                break;
+    std::vector<std::string> skipped;
+    TextKind kind = exists ? ReadText(text, values, problem, &skipped) : TextKind::Empty;
+    if (kind == TextKind::Foreign) {
+        // Not something this store wrote: some other file the path was pointed at by mistake.
+        return refuse(problem + ", so it is not this game's settings file and is left alone");
+    }
+
+    // Temporary files of killed saves: no save is running while the lock is held.
+    {
+        FileLock lock(_writePath, LockWaitMilliseconds);
+        if (lock.Result() == FileLock::State::NotAFile) {
+            // Read what is there (renames keep it whole) but never write beside a foreign lock.
+            GoMemoryOnly(lock.Problem());
+        } else if (lock.Result() == FileLock::State::Busy) {
+            _lockBusySaid = true;
+            Log::Error("Settings: " + _path + " " + lock.Problem() +
+                       "; the game plays with its settings in memory until it is free.");
+        } else if (lock.Result() == FileLock::State::Held) {
+            fs::path target(_writePath);
+            std::error_code error;
+            std::string file = target.filename().string();
+            fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+                std::string name = entry.path().filename().string();
+                std::error_code kindError;
+                if (IsLeftTemporary(name, file) && entry.is_regular_file(kindError) &&
+                    !entry.is_symlink(kindError))
+                    fs::remove(entry.path(), kindError);
             }
-            bool fits = false;
-            int64_t whole = 0;
-            if (value.is_number_unsigned()) {
-                fits = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-                if (fits) whole = static_cast<int64_t>(value.get<uint64_t>());
-            } else if (value.is_number_integer()) {
-                whole = value.get<int64_t>();
-                fits = whole >= std::numeric_limits<int32_t>::min() &&
-                       whole <= std::numeric_limits<int32_t>::max();
-            }
-            if (!fits) {
-                // One bad value costs that key, not the whole file.
-                Log::Warning("Settings: the value " + value.dump() + " of \"" + key + "\" in " + _path +
-                             " is not a 32-bit integer; \"" + key + "\" reads as absent.");
-                continue;
-            }
-            values[key] = static_cast<int32_t>(whole);
         }
     }
-    if (problem.empty()) {
-        _values = std::move(values);
-        if (readOnly) {
+    bool lockRefused = _memoryOnly;
+    if (!exists) return;
+
+    bool readOnly = (mode & S_IWUSR) == 0 || ::access(_writePath.c_str(), W_OK) != 0;
+    if (kind == TextKind::Settings || kind == TextKind::Empty) {
+        for (const std::string& key : skipped)
+            Log::Warning("Settings: the value of \"" + key.substr(0, 64) + "\" in " + _path +
+                         " is not a 32-bit integer; \"" + key.substr(0, 64) + "\" reads as absent.");
+        _values = values;
+        _base = std::move(values);
+        if (readOnly && !lockRefused) {
             _memoryOnly = true;
             Log::Warning("Settings: " + _path + " is read-only; changes are kept in memory only.");
         }
         return;
     }
+    // This store's file, but it no longer reads: kept aside for inspection, and a fresh start.
     if (readOnly) return refuse(problem + " and is read-only");
+    if (lockRefused) return;
     auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
     std::string aside = _writePath + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(::getpid());
     bool moved = ::rename(_writePath.c_str(), aside.c_str()) == 0;
@@ -276,30 +426,92 @@ void SettingsStore::Load() {
     if (!moved) _memoryOnly = true;
 }
 
-void SettingsStore::Save() const {
+std::map<std::string, int32_t> SettingsStore::Merge(const std::map<std::string, int32_t>& disk) const {
+    std::map<std::string, int32_t> merged = _cleared ? std::map<std::string, int32_t>() : disk;
+    auto apply = [&](const std::string& key) {
+        auto now = _values.find(key);
+        auto before = _base.find(key);
+        bool had = before != _base.end(), has = now != _values.end();
+        if (had && has && now->second == before->second) return; // not changed here
+        if (!has) {
+            merged.erase(key);
+            return;
+        }
+        // A raise (an absent key reads 0) never lowers what another copy stored above it.
+        int32_t old = had ? before->second : 0;
+        auto stored = merged.find(key);
+        if (now->second > old && stored != merged.end() && stored->second > now->second) return;
+        merged[key] = now->second;
+    };
+    for (const auto& entry : _values)
+        apply(entry.first);
+    for (const auto& entry : _base) {
+        if (!_values.count(entry.first)) apply(entry.first);
+    }
+    return merged;
+}
+
+bool SettingsStore::ReadCurrent(std::map<std::string, int32_t>& disk) {
+    disk.clear();
+    std::string text, problem;
+    if (!ReadSettingsFile(_writePath, text, problem, nullptr)) {
+        if (problem.empty()) return true; // gone: nothing to keep
+        GoMemoryOnly(problem);
+        return false;
+    }
+    TextKind kind = ReadText(text, disk, problem);
+    if (kind == TextKind::Settings || kind == TextKind::Empty) return true;
+    if (kind == TextKind::OwnButBroken) {
+        // Broken since it was read (by hand): this copy's values replace it.
+        Log::Warning("Settings: " + _path + " " + problem + " now; it is replaced with this game's values.");
+        disk.clear();
+        return true;
+    }
+    GoMemoryOnly(problem + " now, so it is not this game's settings file and is left alone");
+    return false;
+}
+
+void SettingsStore::Refresh() {
+    if (_path.empty() || _memoryOnly) return;
+    std::map<std::string, int32_t> disk;
+    if (!ReadCurrent(disk)) return;
+    _values = Merge(disk);
+    _base = std::move(disk);
+    _cleared = false;
+}
+
+void SettingsStore::Save() {
     if (_path.empty() || _memoryOnly) return;
     fs::path target(_writePath);
     fs::path folder = target.parent_path();
     std::error_code error;
     if (!folder.empty()) fs::create_directories(folder, error);
 
-    nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : _values)
-        document[key] = value;
-    std::string text = document.dump(2) + '\n';
-
-    FileLock lock(_writePath, true, true);
-    // Checked again under the lock: only a settings file, or nothing, is ever replaced.
+    // Once a lock was found held, later saves only try it: the game must not stall at each change.
+    FileLock lock(_writePath, _lockBusySaid ? 0 : LockWaitMilliseconds);
+    if (lock.Result() == FileLock::State::NotAFile) return GoMemoryOnly(lock.Problem());
+    if (lock.Result() == FileLock::State::Busy) {
+        // The changes stay pending (this copy's values against what it last read) and go with
+        // the next save that gets the lock. Said once until then.
+        if (!_lockBusySaid)
+            Log::Error("Settings: " + _path + " " + lock.Problem() +
+                       "; the game plays with its settings in memory until it is free.");
+        _lockBusySaid = true;
+        return;
+    }
+    _lockBusySaid = false;
+    if (_beforeRead) _beforeRead();
+    // Checked again under the lock: only this store's file, or nothing, is ever replaced.
     mode_t mode = 0644;
     struct stat info {};
     if (::lstat(_writePath.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
-            Log::Error("Settings: " + _writePath +
-                       " is no longer a regular file; the change is kept in memory only.");
-            return;
-        }
+        if (!S_ISREG(info.st_mode)) return GoMemoryOnly("is no longer a regular file");
         mode = info.st_mode & 0777;
     }
+    std::map<std::string, int32_t> disk;
+    if (!ReadCurrent(disk)) return;
+    std::map<std::string, int32_t> merged = Merge(disk);
+    std::string text = WriteText(merged);
 
     std::string temporary = _writePath + ".tmp-XXXXXX";
     int fd = ::mkstemp(temporary.data());
@@ -328,6 +540,11 @@ void SettingsStore::Save() const {
         return;
     }
     SyncFolder(folder);
+    // What the file holds now: this copy's changes and every other copy's.
+    _values = merged;
+    _base = std::move(merged);
+    _cleared = false;
+    if (_afterWrite) _afterWrite();
 }
 
 namespace {
@@ -335,10 +552,19 @@ SettingsStore& GlobalStore() {
     static SettingsStore store;
     return store;
 }
+std::pair<std::function<void()>, std::function<void()>>& GlobalHooks() {
+    static std::pair<std::function<void()>, std::function<void()>> hooks;
+    return hooks;
+}
 } // namespace
 
 void Settings::Open(const std::string& path) {
     GlobalStore() = SettingsStore(path);
+    GlobalStore().SetSaveHooks(GlobalHooks().first, GlobalHooks().second);
+}
+void Settings::SetSaveHooks(std::function<void()> beforeRead, std::function<void()> afterWrite) {
+    GlobalHooks() = {beforeRead, afterWrite};
+    GlobalStore().SetSaveHooks(std::move(beforeRead), std::move(afterWrite));
 }
 void Settings::UseMemory() {
     GlobalStore() = SettingsStore();

@@ -160,7 +160,7 @@ TEST_F(AppSafety, InputsThatAreNotFilesNeitherHangNorGetReplaced) {
 
 TEST_F(AppSafety, WhatHappensBeforeTheTraceOpensIsInTheTraceAndAnalyticsGoNextToTheSettings) {
     fs::path settings = dir / "s.json";
-    std::ofstream(settings) << "{\"NumLevel\": 2";
+    std::ofstream(settings) << "{\"#\": \"settings store\", \"NumLevel\": 2"; // this game's, cut short
     fs::path script = dir / "a.script";
     std::ofstream(script) << "frames 2\n";
     fs::path trace = dir / "trace.jsonl";
@@ -218,4 +218,52 @@ TEST_F(AppSafety, AScenePartlySetUpRunsWithWarningsAndExitsWithZero) {
     EXPECT_NE(result.output.find("[warning] CanvasControl: there is no LevelManager in the scene"),
               std::string::npos)
         << result.output;
+}
+
+TEST_F(AppSafety, ReplaysAreBoundedAndEveryFailedWriteIsSaid) {
+    // Not recordings: a device that never ends and a pipe nobody writes to end at once.
+    std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+        RunResult refused = Run({"--replay", path}, 20);
+        EXPECT_FALSE(refused.timedOut) << path;
+        EXPECT_EQ(refused.exitCode, 1) << path;
+        EXPECT_NE(refused.output.find("is not a regular file"), std::string::npos) << refused.output;
+    }
+
+    // A recording and its replay's trace: the warnings said before the trace opened are in it.
+    std::string settings = (dir / "settings.json").string(), recording = (dir / "run.jsonl").string();
+    ASSERT_EQ(Run({"--frames", "40", "--settings", settings, "--record", recording}).exitCode, 0);
+    std::string text = ReadFile(recording);
+    std::string torn = text.substr(0, text.rfind("{\"end\"")) + "{\"f\":41,\"dt\":0.0";
+    std::ofstream(dir / "torn.jsonl", std::ios::binary) << torn;
+    std::string trace = (dir / "trace.jsonl").string();
+    RunResult replayed = Run({"--replay", (dir / "torn.jsonl").string(), "--seed", "3", "--trace", trace});
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("replayed 40 of 40"), std::string::npos) << replayed.output;
+    std::string traced = ReadFile(trace);
+    for (const char* said : {"the last line is cut short", "without its end line", "are ignored"})
+        EXPECT_NE(traced.find(said), std::string::npos) << said << " is not in the trace:\n" << traced;
+
+    // A full disk under the recording, the trace and the last frame: said, naming the file.
+    RunResult full =
+        Run({"--frames", "20", "--settings", settings, "--record", "/dev/full", "--trace", "/dev/full"});
+    EXPECT_NE(full.output.find("InputRecorder: /dev/full: cannot write line 1 (No space left on device)"),
+              std::string::npos)
+        << full.output;
+    EXPECT_NE(full.output.find("Trace: /dev/full: cannot write line"), std::string::npos) << full.output;
+    RunResult picture = Run({"--replay", recording, "--last-frame", "/dev/full"});
+    EXPECT_EQ(picture.exitCode, 1);
+    EXPECT_NE(picture.output.find("could not write /dev/full (No space left on device"), std::string::npos)
+        << picture.output;
+
+    // A header asking for a huge last frame: refused with a message, no gigabytes drawn.
+    std::string big = text;
+    big.replace(big.find("\"window\":[540,960]"), 18, "\"window\":[8000,8000]");
+    std::ofstream(dir / "big.jsonl", std::ios::binary) << big;
+    RunResult huge =
+        Run({"--replay", (dir / "big.jsonl").string(), "--last-frame", (dir / "big.png").string()});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_NE(huge.output.find("more than 4096 a side"), std::string::npos) << huge.output;
+    EXPECT_FALSE(fs::exists(dir / "big.png"));
 }

@@ -88,6 +88,12 @@ TEST_F(RecordReplay, ALevelTheBotPlayedReplaysToTheSameTraceAndPicture) {
     std::vector<std::string> played = Lines(ReadAll(Path("played.jsonl")));
     std::vector<std::string> replayed = Lines(ReadAll(Path("replayed.jsonl")));
     ASSERT_GT(played.size(), 10u);
+    // The ignored --settings is said in the replay's trace too, before the game's own lines.
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_NE(replayed.front().find("--settings, --scene, --script, --autoplay and --record are ignored"),
+              std::string::npos)
+        << replayed.front();
+    replayed.erase(replayed.begin());
     EXPECT_EQ(replayed, played);
     Engine::PixelBuffer a = Engine::PixelBuffer::LoadPng(Path("played.png"));
     Engine::PixelBuffer b = Engine::PixelBuffer::LoadPng(Path("replayed.png"));
@@ -102,15 +108,18 @@ TEST_F(RecordReplay, ALevelTheBotPlayedReplaysToTheSameTraceAndPicture) {
     EXPECT_LT(recording.size(), 200u * 1024u);
     RecordProperty("recording bytes", std::to_string(recording.size()));
 
-    // Cut inside a line: refused, naming it, and nothing runs.
+    // Cut inside a line (a kill while writing, a full disk): the frames before it play, and the
+    // trace says so.
     std::string cut = recording.substr(0, recording.find('\n', recording.size() / 2) - 3);
     std::ofstream(Path("cut.jsonl"), std::ios::binary) << cut;
     size_t cutLine = Lines(cut).size();
-    EXPECT_EQ(Velmora("--replay " + Path("cut.jsonl") + " --trace " + Path("cut-trace.jsonl"), &output), 1);
-    EXPECT_NE(output.find("cut.jsonl:" + std::to_string(cutLine) + ": the last line is cut short"),
-              std::string::npos)
+    EXPECT_EQ(Velmora("--replay " + Path("cut.jsonl") + " --trace " + Path("cut-trace.jsonl"), &output), 0)
         << output;
-    EXPECT_FALSE(fs::exists(Path("cut-trace.jsonl")));
+    std::string said = "cut.jsonl:" + std::to_string(cutLine) + ": the last line is cut short";
+    EXPECT_NE(output.find(said), std::string::npos) << output;
+    EXPECT_NE(ReadAll(Path("cut-trace.jsonl")).find(said), std::string::npos);
+    std::vector<std::string> partial = Lines(ReadAll(Path("cut-trace.jsonl")));
+    EXPECT_GT(partial.size(), 10u);
 }
 
 } // namespace

@@ -22,7 +22,20 @@ void Png(const uint8_t* data, size_t size);
 /// The input as a Wavefront OBJ file.
 void Obj(const uint8_t* data, size_t size);
 
-/// By name ("content", "scene", "script", "settings", "png", "obj"); null for another name.
+/// The input as a recording: read, and when it loads played for a few frames on a scene.
+void Replay(const uint8_t* data, size_t size);
+/// The input as a recording: when it loads, its header and every frame and input recorded again
+/// read back the same, and recording that again gives the same text.
+void ReplayRoundTrip(const uint8_t* data, size_t size);
+/// The input as a scenario script run on a scene of widgets while recording (a few frames at
+/// most); what is recorded reads back.
+void ScriptRun(const uint8_t* data, size_t size);
+/// The input as a program of calls to the recorder's seams (any pointer, axis, scene name, window
+/// size and step); what it writes reads back, complete, with as many frames.
+void Recorder(const uint8_t* data, size_t size);
+
+/// By name ("content", "scene", "script", "settings", "png", "obj", "replay", "roundtrip",
+/// "scriptrun", "recorder"); null for another name.
 using Target = void (*)(const uint8_t*, size_t);
 Target Find(const std::string& name);
 

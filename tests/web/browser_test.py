@@ -11,6 +11,7 @@ WebDriver, on an emulated phone with touch), and checks that
   - after the next-level button and a reload, the stored level counter is kept;
   - the service worker's copy starts the game with the server stopped;
   - corrupt stored settings are kept aside and the game starts;
+  - two tabs share the stored settings: one's save never sets the other's progress back;
   - a browser without WebGL 2 gets a plain message;
   - spraying runs at a measured frame rate (reported, not checked: the machine varies).
 
@@ -263,6 +264,11 @@ def main():
                 return 1
         stop_server(server)
 
+        server = start_server(args.build, port)
+        with Session(**PHONE) as session:
+            two_tabs_share_the_store(session, Game(session, base))
+        stop_server(server)
+
         # A browser without WebGL 2 gets a plain message, not a blank page.
         server = start_server(args.build, port)
         with Session(**PHONE, extra_args=["--disable-webgl2"]) as session:
@@ -392,6 +398,83 @@ def run(game, session, figures, pictures, server, build, velmora):
     aside = session.script("return window.localStorage.getItem('velmora.settings.corrupt')")
     check(state["scene"] == "ChairLevel1" and state["settings"].get("NumLevel") == 1 and
           aside == '{"NumLevel": tru', "corrupt stored settings are kept aside and the game starts from level 1")
+
+
+
+def two_tabs_share_the_store(session, game):
+    """Two tabs of the game on one local storage: what one stores reaches the other at once (the
+    storage event), and a save in the other never sets it back; a stored value that is not
+    settings is kept aside and the game stores afresh."""
+    def stored():
+        text = session.script("return window.localStorage.getItem('velmora.settings')")
+        try:
+            value = json.loads(text) if text else {}
+        except ValueError:
+            return {}
+        return value if isinstance(value, dict) else {}
+
+    session.script("window.localStorage.clear()")
+    game.open("")
+    session.wait_for("return window.velmora.state().settings.NumLevel === 1", timeout=20,
+                     what="the first tab to store level 1")
+    first = session.call("GET", "/window")
+    second = session.call("POST", "/window/new", {"type": "tab"})["handle"]
+    session.call("POST", "/window", {"handle": second})
+    game.open("")
+    check(game.state()["settings"].get("NumLevel") == 1, "a second tab opens at level 1")
+
+    # The first tab's store wins a level and writes it (as its save would).
+    session.call("POST", "/window", {"handle": first})
+    won = dict(stored(), NumLevel=2, NumScene=2)
+    session.script("window.localStorage.setItem('velmora.settings', arguments[0])", json.dumps(won))
+    session.call("POST", "/window", {"handle": second})
+    session.wait_for("return window.velmora.state().settings.NumLevel === 2", timeout=10,
+                     what="the second tab to take the first tab's level")
+    check(True, "the second tab sees the level the first stored, without a reload")
+
+    # The second tab changes another setting: its save keeps the first tab's level.
+    sound = game.state()["settings"].get("Sound", 1)
+    game.tap("Canvas/SoundLayer/SoundToggle")
+    session.wait_for(f"return (window.velmora.state().settings.Sound ?? 1) !== {sound}", timeout=10,
+                     what="the sound setting to change")
+    after = stored()
+    check(after.get("NumLevel") == 2 and after.get("Sound", 1) != sound,
+          f"the second tab's save keeps the first tab's level 2 ({after})")
+    session.refresh()
+    session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60, what="the reload")
+    check(game.state()["settings"].get("NumLevel") == 2, "after a reload the second tab is at level 2")
+
+    # Values that are no settings object: kept aside, and the game stores afresh at once.
+    for value in ("null", "[]", "hello"):
+        session.script("window.localStorage.setItem('velmora.settings', arguments[0])", value)
+        session.refresh()
+        session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60,
+                         what=f"the page with {value} stored")
+        aside = session.script("return window.localStorage.getItem('velmora.settings.corrupt')")
+        check(aside == value and stored().get("NumLevel") == 1,
+              f"a stored {value} is kept aside and the game stores level 1 again")
+
+    # A full quota: the save is refused and said once, however often the game saves; it plays on
+    # with the setting in memory.
+    session.browser_log()  # what was said so far
+    session.script("""
+        window.localStorage.removeItem('velmora.settings');
+        for (const size of [1 << 20, 1 << 14, 1 << 8, 1]) {
+            try { for (let i = 0; ; ++i) window.localStorage.setItem('filler' + size + '-' + i, 'x'.repeat(size)); }
+            catch (e) {}
+        }""")
+    sound = game.state()["settings"].get("Sound", 1)
+    for _ in range(3):
+        game.tap("Canvas/SoundLayer/SoundToggle")
+    refused = [e for e in session.browser_log() if "refused to store the settings" in e.get("message", "")]
+    state = game.state()["settings"]
+    session.script("Object.keys(window.localStorage).filter(k => k.startsWith('filler'))"
+                   ".forEach(k => window.localStorage.removeItem(k))")
+    check(len(refused) == 1 and state.get("Sound", 1) != sound,
+          f"a full quota is said once over three saves ({len(refused)} times) and the game keeps the "
+          f"setting in memory")
+    session.call("DELETE", "/window")
+    session.call("POST", "/window", {"handle": first})
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // string, replayed in a fresh runtime, and both traces agree line for line; bad files are errors
 // naming their line; a replay keeps the player's settings file untouched.
 #include "engine/data/SceneCatalog.h"
+#include "engine/render/PixelBuffer.h"
 #include "engine/scenario/InputRecorder.h"
 #include "engine/scenario/InputReplay.h"
 #include "engine/scenario/ScenarioRunner.h"
@@ -15,6 +16,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Engine;
 using namespace EngineTests;
@@ -179,15 +182,14 @@ TEST_F(Recording, BadFilesAreErrorsNamingTheLine) {
         {"{\"dt\": 0.02}\n", ":1: this is no recording"},
         {header + "{\"dt\": 0.02}\n{\"dt\": 0.02, \"in\": [[\"down\", 0, 1, 2]]\n",
          ":3: the line is not JSON"},
-        {header + "{\"dt\": 0.02}\n{\"dt\": 0.02, \"in\": [[\"do", ":3: the last line is cut short"},
         {header + "{\"n\": 3}\n", ":2: a frame needs \"dt\""},
         {header + "{\"dt\": -1}\n", ":2: a frame needs \"dt\""},
         {header + "{\"dt\": 0.02, \"n\": 0}\n", ":2: \"n\" is a count"},
         {header + "{\"dt\": 0.02, \"n\": 2}\n{\"f\": 2, \"dt\": 0.02}\n",
          ":3: the frame is numbered 2 where frame 3"},
         {header + "{\"dt\": 0.02, \"in\": [[\"jump\", 1]]}\n", ":2: unknown input kind \"jump\""},
-        {header + "{\"dt\": 0.02, \"in\": [[\"down\", 0, 1]]}\n", ":2: the input [\"down\",0,1] is not"},
-        {header + "{\"dt\": 0.02, \"in\": [[\"visible\", 1]]}\n", ":2: the input [\"visible\",1] is not"},
+        {header + "{\"dt\": 0.02, \"in\": [[\"down\", 0, 1]]}\n", ":2: the \"down\" input is not"},
+        {header + "{\"dt\": 0.02, \"in\": [[\"visible\", 1]]}\n", ":2: the \"visible\" input is not"},
         {header + "{\"dt\": 0.02}\n{\"end\": true, \"frames\": 2}\n", ":3: the end line counts 2 frames"},
         {header + "{\"end\": true, \"frames\": 0}\n{\"dt\": 0.02}\n", ":3: a line after the end line"},
         {"{\"recording\": \"input\", \"format\": 2}\n", ":1: the recording's format is 2"},
@@ -211,6 +213,134 @@ TEST_F(Recording, BadFilesAreErrorsNamingTheLine) {
     EXPECT_FALSE(replay.IsComplete());
     EXPECT_GT(replay.FrameCount(), 30);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 1u);
+
+    // Cut inside its last line (a kill while writing, a full disk): the frames before it play.
+    Log::ClearEntries();
+    InputReplay torn;
+    ASSERT_TRUE(torn.Load(header + "{\"dt\": 0.02}\n{\"dt\": 0.02, \"in\": [[\"do", "torn.jsonl"))
+        << ::testing::PrintToString(torn.Errors());
+    EXPECT_EQ(torn.FrameCount(), 1);
+    EXPECT_TRUE(Log::Contains("torn.jsonl:3: the last line is cut short"));
+    EXPECT_EQ(torn.Warnings().size(), 2u) << "cut short, and without its end line";
+}
+
+TEST_F(Recording, TheReaderIsBoundedAndTypedAndNeverDumpsWhatItRefuses) {
+    const std::string header = R"({"recording":"input","format":1,"game":"x","content":"0","seed":1,)"
+                               R"("settings":{},"window":[540,960],"source":"script"})"
+                               "\n";
+    std::string deep = std::string(60000, '[') + std::string(60000, ']');
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        // Wrong types where the header's fields are: errors, never an exception.
+        {"{\"recording\":5}\n", ":1: this is no recording"},
+        {"{\"recording\":null}\n", ":1: this is no recording"},
+        {"[1]\n", ":1: this is no recording"},
+        {"{}\n", ":1: this is no recording"},
+        {"{\"recording\":\"input\",\"format\":[1,[2]]}\n", ":1: the recording's format is a list of 2"},
+        // Nesting no recording has: refused by depth, named by line, not written out.
+        {header + "{\"dt\":0.02,\"in\":" + deep + "}\n", ":2: the line nests deeper than 256"},
+        {header + deep + "\n", ":2: the line nests deeper than 256"},
+        {header + "[[[[1]]]]\n", ":2: a line of a recording is an object, not a list of 1"},
+        {header + "{\"dt\":0.02,\"in\":[[\"down\",[[[1]]],1,2]]}\n", ":2: the \"down\" input is not"},
+        {header + "{\"dt\":0.02,\"in\":[[\"up\",0,1,1e113]]}\n", ":2: the \"up\" input is not"}, // no float
+        // Totals: frames per line and in all, as --frames allows; steps and window sizes.
+        {header + "{\"dt\":0.02,\"n\":9223372036854775807}\n",
+         ":2: \"n\" is a count of frames of at least 1"},
+        {header + "{\"dt\":0.02,\"n\":18446744073709551615}\n", ":2: \"n\" is a count"},
+        {header + "{\"dt\":0.02,\"n\":1e9}\n", ":2: \"n\" is a count"},
+        {header + "{\"dt\":0.02,\"n\":6000000}\n{\"dt\":0.02,\"n\":6000000}\n",
+         ":3: the recording runs more than 10000000 frames"},
+        {header + "{\"dt\":1e300}\n", ":2: a frame needs \"dt\""},
+        {header + "{\"dt\":0.02,\"in\":[[\"size\",16384,16384]]}\n",
+         ":2: the window size 16384 x 16384 is over 8192"},
+        {"{\"recording\":\"input\",\"format\":1,\"game\":\"x\",\"content\":\"0\",\"seed\":1,\"settings\":{},"
+         "\"window\":[16384,16384],\"source\":\"script\"}\n",
+         ":1: the header's \"window\" is not [width, height] in whole pixels of at most 8192"},
+        {header + "{\"dt\":0.02,\"f\":\"" + std::string(5000, 'x') + "\"}\n",
+         ":2: the frame is numbered \"xxxx"},
+    };
+    for (const Case& c : cases) {
+        InputReplay replay;
+        EXPECT_FALSE(replay.Load(c.text, "bad.jsonl")) << c.error;
+        ASSERT_EQ(replay.Errors().size(), 1u) << c.error;
+        EXPECT_NE(replay.Errors()[0].find("bad.jsonl" + c.error), std::string::npos)
+            << replay.Errors()[0] << "\n(expected " << c.error << ")";
+        EXPECT_LT(replay.Errors()[0].size(), 300u)
+            << "an error names the line and field, it does not dump it";
+    }
+
+    // Only regular files: a device that never ends, a pipe without a writer, a folder.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velmora-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.string()}) {
+        InputReplay replay;
+        EXPECT_FALSE(replay.LoadFile(path)) << path;
+        ASSERT_EQ(replay.Errors().size(), 1u);
+        EXPECT_NE(replay.Errors()[0].find("is not a regular file"), std::string::npos) << replay.Errors()[0];
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Recording, AScriptSceneNameThatIsNotUtf8IsRecordedAndReadBack) {
+    std::string text;
+    Runtime runtime;
+    catalog.Attach(runtime);
+    Trace trace(runtime);
+    InputRecorder recorder;
+    recorder.AddSink([&text](const std::string& line) { text += line + "\n"; });
+    recorder.Begin(RecordingHeader::Capture("Test 1", "script", 1, 540, 960));
+    runtime.LoadScene("Shop");
+    runtime.Step(0.02);
+    ScenarioRunner runner(runtime, trace, 0.02);
+    ASSERT_TRUE(runner.Load("scene \xff\xfe\n"));
+    EXPECT_FALSE(runner.Run()) << "no such scene";
+    recorder.End();
+    InputReplay replay;
+    ASSERT_TRUE(replay.Load(text)) << ::testing::PrintToString(replay.Errors());
+    EXPECT_TRUE(replay.IsComplete());
+    EXPECT_NE(text.find("[\"scene\",\"\xef\xbf\xbd\xef\xbf\xbd\"]"), std::string::npos) << text;
+}
+
+TEST_F(Recording, AFailedWriteIsSaidOnceAndTheRunGoesOn) {
+    Runtime runtime;
+    catalog.Attach(runtime);
+    {
+        Trace trace(runtime);
+        InputRecorder recorder;
+        ASSERT_TRUE(recorder.AddFile("/dev/full"));
+        ASSERT_TRUE(trace.Open("/dev/full"));
+        recorder.Begin(RecordingHeader::Capture("Test 1", "script", 1, 540, 960));
+        runtime.LoadScene("Shop");
+        for (int i = 0; i < 5; ++i)
+            runtime.Step(0.02);
+        Log::Info("a line for the trace");
+        recorder.End();
+    }
+    EXPECT_TRUE(Log::Contains("InputRecorder: /dev/full: cannot write line 1 (No space left on device)"));
+    EXPECT_TRUE(Log::Contains("Trace: /dev/full: cannot write line"));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 2u) << "each said once";
+
+    // A picture on a full disk: false, said, and no torn file reported as written.
+    Log::ClearEntries();
+    PixelBuffer picture(8, 8);
+    EXPECT_FALSE(picture.WritePng("/dev/full"));
+    EXPECT_TRUE(Log::Contains("could not write /dev/full (No space left on device after 0 of"));
+}
+
+TEST_F(Recording, AReplaysWarningsAreInItsTrace) {
+    std::vector<std::string> unused;
+    std::string text = RecordScript(unused);
+    std::string cut = text.substr(0, text.rfind("{\"end\""));
+    InputReplay replay;
+    ASSERT_TRUE(replay.Load(cut, "cut.jsonl"));
+    ASSERT_EQ(replay.Warnings().size(), 1u);
+    EXPECT_NE(replay.Warnings()[0].find("without its end line"), std::string::npos);
 }
 
 TEST_F(Recording, AReplayUsesTheHeadersSettingsAndNeverWritesThePlayersFile) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Engine;
@@ -65,12 +66,14 @@ TEST_F(ScriptChecks, ScriptFilesThatAreNotScriptsAreRefusedBeforeReading) {
         for (size_t i = 0; i <= ScenarioRunner::MaxScriptBytes / 9; ++i)
             out << "frames 1\n";
     }
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     Trace trace(*runtime);
     ScenarioRunner runner(*runtime, trace);
     const std::pair<std::string, const char*> cases[] = {
         {folder.string(), "not a regular file, so not a script"},
         {"/dev/zero", "not a regular file, so not a script"},
-        {(folder / "absent.script").string(), "cannot open the script"},
+        {(folder / "absent.script").string(), "cannot open the script (No such file or directory)"},
+        {(folder / "pipe").string(), "not a regular file, so not a script"}, // never waited on
         {big, "longer than 1024 KB, more than any script"},
     };
     for (const auto& [path, error] : cases) {

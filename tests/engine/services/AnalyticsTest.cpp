@@ -279,8 +279,8 @@ TEST_F(AnalyticsTest, AFullFileBecomesThePreviousGenerationAndAPipeIsNeverOpened
     for (size_t i = 0; i < events; ++i)
         Analytics::ProgressionEvent(ProgressionStatus::Start, name);
     ASSERT_TRUE(fs::exists(_dir / "analytics.jsonl.1"));
-    EXPECT_GE(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes);
-    EXPECT_LT(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes + 1000);
+    EXPECT_LE(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes) << "never over the cap";
+    EXPECT_GT(fs::file_size(_dir / "analytics.jsonl.1"), Analytics::MaxFileBytes - 1000);
     EXPECT_EQ(ReadLines(_dir / "analytics.jsonl.1").size() + ReadLines(file).size(), events);
 
     fs::path fifo = _dir / "pipe";
@@ -290,4 +290,23 @@ TEST_F(AnalyticsTest, AFullFileBecomesThePreviousGenerationAndAPipeIsNeverOpened
     EXPECT_TRUE(Log::Contains("is not a regular file; events are kept in memory only"));
     EXPECT_EQ(Analytics::Events().size(), std::min(events + 1, Analytics::MaxEvents)); // the latest ones
     EXPECT_EQ(Analytics::Events().back().status, ProgressionStatus::Fail);
+}
+
+TEST_F(AnalyticsTest, ATornLineIsNeverJoinedToTheNextAndAFullDiskIsSaidOnce) {
+    Analytics::Initialize();
+    fs::path file = _dir / "analytics.jsonl";
+    std::ofstream(file, std::ios::binary) << "{\"time\":\"2024-05-01T12:30:05.042Z\",\"status\":\"st";
+    Analytics::SetFile(file.string());
+    Analytics::ProgressionEvent(ProgressionStatus::Start, "7");
+    std::vector<std::string> lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].back(), 't') << "the torn line stays as it was";
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["name"], "7") << "the next event is a line of its own";
+
+    Log::ClearEntries();
+    Analytics::SetFile("/dev/full");
+    Analytics::ProgressionEvent(ProgressionStatus::Complete, "7");
+    Analytics::ProgressionEvent(ProgressionStatus::Start, "8");
+    EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
+    EXPECT_EQ(Analytics::Events().back().name, "8") << "the game goes on with the events in memory";
 }

@@ -1,11 +1,15 @@
 #include "engine/services/SettingsStore.h"
 #include "engine/services/Log.h"
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,9 +91,11 @@ TEST_F(SettingsStoreTest, ValuesSurviveIntoAnotherProcess) {
     EXPECT_TRUE(Files(".tmp").empty());
 }
 
-TEST_F(SettingsStoreTest, CorruptSettingsFilesAreMovedAsideAndTheStoreStartsEmpty) {
-    const char* corruptions[] = {"{\"NumLevel\": 3",    "{\"NumLevel\": \"three\"}", "", "  \n",
-                                 "{\"a\": {\"b\": 1}}", "{\"NumLevel\": 1}}"};
+TEST_F(SettingsStoreTest, OwnFilesThatNoLongerReadAreMovedAsideAndTheStoreStartsEmpty) {
+    const char* corruptions[] = {"{\"#\": \"settings store\", \"NumLevel\": 3",
+                                 "{\"#\":\"settings store\",\"NumLevel\":\"three\"}",
+                                 "{\n  \"#\": \"settings store\",\n  \"a\": {\"b\": 1}}",
+                                 "{\"#\": \"settings store\", \"NumLevel\": 1}}"};
     for (const char* text : corruptions) {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -106,6 +112,19 @@ TEST_F(SettingsStoreTest, CorruptSettingsFilesAreMovedAsideAndTheStoreStartsEmpt
         store.SetInt("NumLevel", 1);
         EXPECT_EQ(SettingsStore(path).GetInt("NumLevel"), 1) << text;
     }
+    // An empty file holds nothing to keep: the store starts empty and replaces it.
+    for (const char* text : {"", "  \n"}) {
+        std::ofstream(path, std::ios::trunc) << text;
+        Log::ClearEntries();
+        SettingsStore store(path);
+        EXPECT_TRUE(store.IsPersistent()) << "[" << text << "]";
+        EXPECT_EQ(Log::Count(LogLevel::Warning) + Log::Count(LogLevel::Error), 0u);
+        store.SetInt("NumLevel", 2);
+        EXPECT_EQ(SettingsStore(path).GetInt("NumLevel"), 2);
+    }
+    // What a save writes carries the marker, and reads back as the values alone.
+    EXPECT_EQ(Read(path).rfind("{\n  \"#\": \"settings store\"", 0), 0u) << Read(path);
+    EXPECT_EQ(SettingsStore(path).Values(), (std::map<std::string, int32_t>{{"NumLevel", 2}}));
 }
 
 TEST_F(SettingsStoreTest, StoredNumbersOutsideThe32BitRangeReadAsAbsent) {
@@ -156,6 +175,26 @@ TEST_F(SettingsStoreTest, APathThatIsNotASettingsFileIsNeverReplaced) {
          },
          [&] { return Read(array) == "[1, 2]"; }},
     };
+    // Files that look like JSON objects but are not of the shape this store writes.
+    const char* foreign[] = {
+        R"({"name": "app", "scripts": {"build": "make"}})", // a nested package file
+        "{\n  // an editor's settings\n  \"tabSize\": 4\n}",
+        "{ color: red; }",
+        R"({"NumLevel": 3)",
+        R"({"NumLevel": "three"})",
+        R"({"NumLevel": 1}})",
+    };
+    for (const char* content : foreign) {
+        std::string file = (folder / "other.json").string();
+        std::ofstream(file, std::ios::trunc) << content;
+        Log::ClearEntries();
+        SettingsStore store(file);
+        EXPECT_FALSE(store.IsPersistent()) << content;
+        EXPECT_TRUE(Log::Contains(file + " ")) << "the message names the path: " << content;
+        EXPECT_TRUE(Log::Contains("is not this game's settings file and is left alone")) << content;
+        store.SetInt("NumLevel", 2);
+        EXPECT_EQ(Read(file), content);
+    }
     for (const Case& c : cases) {
         Log::ClearEntries();
         std::string given = c.make();
@@ -169,6 +208,7 @@ TEST_F(SettingsStoreTest, APathThatIsNotASettingsFileIsNeverReplaced) {
     }
     EXPECT_TRUE(Files("corrupt").empty());
     EXPECT_TRUE(Files(".tmp").empty());
+    EXPECT_TRUE(Files(".lock").empty()) << "nothing is made beside a file that is not the store's";
 }
 
 TEST_F(SettingsStoreTest, LinksReadOnlyFilesAndPlantedTemporaryNamesAreRespected) {
@@ -269,4 +309,125 @@ TEST_F(SettingsStoreTest, WithoutAHomeTheSettingsGoToAPrivateFolderOfThisUser) {
     for (int i = 0; i < 2; ++i) {
         if (!saved[i].empty()) ::setenv(names[i], saved[i].c_str(), 1);
     }
+}
+
+TEST_F(SettingsStoreTest, TwoCopiesOnOneFileKeepEachOthersChanges) {
+    SettingsStore(path).SetInt("NumLevel", 5);
+    SettingsStore a(path), b(path);
+    a.SetInt("NumLevel", 6); // a won a level
+    b.SetInt("Sound", 0);    // b, still at 5, turned the sound off
+    EXPECT_EQ(SettingsStore(path).GetInt("NumLevel"), 6) << "b's save does not undo a's win";
+    EXPECT_EQ(b.GetInt("NumLevel"), 6) << "b sees a's progress after its save";
+
+    // The same key: a raise never lowers a larger stored value...
+    a.SetInt("NumLevel", 9);
+    b.SetInt("NumLevel", 7);
+    EXPECT_EQ(SettingsStore(path).GetInt("NumLevel"), 9);
+    EXPECT_EQ(b.GetInt("NumLevel"), 9);
+    // ...anything else: the later save wins, and a deletion deletes.
+    a.SetInt("Money", 100);
+    b.Refresh();
+    EXPECT_EQ(b.GetInt("Money"), 100) << "Refresh takes what the other copy stored";
+    b.SetInt("Money", 40);
+    a.SetInt("Sound", 1);
+    EXPECT_EQ(SettingsStore(path).GetInt("Money"), 40);
+    EXPECT_EQ(a.GetInt("Money"), 40);
+    b.DeleteKey("Sound");
+    EXPECT_FALSE(SettingsStore(path).HasKey("Sound"));
+    a.DeleteAll();
+    EXPECT_TRUE(SettingsStore(path).Values().empty());
+}
+
+TEST_F(SettingsStoreTest, TwoGamesOnOneFileNeverSetProgressBack) {
+    constexpr int Wins = 150;
+    std::vector<pid_t> games;
+    for (int g = 0; g < 2; ++g) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetEcho(false);
+            SettingsStore store(path);
+            int32_t seen = 0;
+            for (int i = 1; i <= Wins; ++i) {
+                {
+                    SettingsStore::Batch batch(store);
+                    store.SetInt("NumLevel", store.GetInt("NumLevel") + 1);
+                    store.SetInt("Won" + std::to_string(g), i);
+                }
+                if (store.GetInt("NumLevel") <= seen) ::_exit(2); // the level went backwards
+                seen = store.GetInt("NumLevel");
+                ::usleep(500); // a game plays between its saves
+            }
+            ::_exit(0);
+        }
+        games.push_back(child);
+    }
+    for (pid_t child : games) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game saw its level go backwards";
+    }
+    SettingsStore after(path);
+    EXPECT_EQ(after.GetInt("Won0"), Wins) << "each game's own key survives the other's saves";
+    EXPECT_EQ(after.GetInt("Won1"), Wins);
+    EXPECT_GE(after.GetInt("NumLevel"), Wins);
+    EXPECT_TRUE(Files(".tmp-").empty());
+}
+
+TEST_F(SettingsStoreTest, KilledSavesLeaveNoTemporaryFilesBehindTheNextStart) {
+    // A file mkstemp could have made and another that only looks alike (kept).
+    std::ofstream(path + ".tmp-Ab12Cd") << "{";
+    std::ofstream(path + ".tmp-notours") << "keep";
+    for (int kill = 0; kill < 10; ++kill) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log::SetEcho(false);
+            SettingsStore store(path);
+            for (int i = 0;; ++i)
+                store.SetInt("NumLevel", store.GetInt("NumLevel") + 1);
+        }
+        ::usleep(static_cast<useconds_t>(2000 + kill * 700));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    Log::ClearEntries();
+    SettingsStore store(path);
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_EQ(Log::Count(LogLevel::Warning) + Log::Count(LogLevel::Error), 0u)
+        << "a kill never leaves a torn file";
+    EXPECT_EQ(Files(".tmp-"), std::vector<std::string>{"settings.json.tmp-notours"});
+}
+
+TEST_F(SettingsStoreTest, AHeldOrForeignLockIsReportedAndTheGamePlaysInMemory) {
+    std::ofstream(path) << R"({"NumLevel": 4})";
+    int held = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto started = std::chrono::steady_clock::now();
+    SettingsStore store(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "a short wait";
+    EXPECT_EQ(store.GetInt("NumLevel"), 4) << "the values are read all the same";
+    EXPECT_TRUE(Log::Contains("is held by another process"));
+    Log::ClearEntries();
+    store.SetInt("NumLevel", 5);
+    store.SetInt("Money", 9);
+    EXPECT_EQ(store.GetInt("NumLevel"), 5) << "the game plays on in memory";
+    EXPECT_EQ(Read(path), R"({"NumLevel": 4})") << "nothing is written past a held lock";
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u) << "said once, not at every change";
+    ::close(held);
+    store.SetInt("Sound", 1); // the lock is free again: every pending change goes
+    SettingsStore after(path);
+    EXPECT_EQ(after.Values(), (std::map<std::string, int32_t>{{"Money", 9}, {"NumLevel", 5}, {"Sound", 1}}));
+
+    // A pipe where the lock goes: refused at once, never waited on, never written.
+    fs::remove(path + ".lock");
+    ASSERT_EQ(::mkfifo((path + ".lock").c_str(), 0600), 0);
+    Log::ClearEntries();
+    SettingsStore piped(path);
+    EXPECT_FALSE(piped.IsPersistent());
+    EXPECT_TRUE(Log::Contains("is not a regular file"));
+    piped.SetInt("NumLevel", 7);
+    EXPECT_EQ(SettingsStore(path).GetInt("NumLevel"), 5);
+    EXPECT_TRUE(fs::is_fifo(path + ".lock"));
 }

@@ -1,0 +1,7 @@
+// libFuzzer entry point: see FuzzTargets.h.
+#include "FuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzTargets::ReplayRoundTrip(data, size);
+    return 0;
+}

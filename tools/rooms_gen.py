@@ -24,6 +24,11 @@ MATERIALS = {
     'RoomSofa': '#6E8FB0', 'RoomCushion': '#E6B04A', 'RoomHedge': '#5E9E4E',
     'RoomFence': '#F2EEE6', 'RoomBrass': '#C9A44C',
 }
+# Wood, shown with its grain: (bare colour, grain strength). The level's own floor and tables too.
+WOODS = {
+    'RoomCounter': ('#7A4E2D', 0.4), 'RoomDarkWood': ('#4A3022', 0.35), 'LevelWoodFloor': ('#B98A5E', 0.3),
+    'LevelOakTable': ('#8A5A33', 0.4), 'LevelDarkTable': ('#4E3323', 0.35),
+}
 
 
 def shape_box(size):
@@ -61,13 +66,17 @@ class Room:
             obj['children'] = children
         return obj
 
-    def group(self, name, pos, children, rot=None):
+    def group(self, name, pos, children, rot=None, caster=True):
+        """caster: the group stands on the floor and casts a shadow there."""
         self.count += 1
         transform = {'position': pos}
         if rot:
             transform['rotation'] = rot
-        return {'id': '%s.%s%d' % (self.key, name[0].lower() + name[1:], self.count), 'name': name,
-                'transform': transform, 'children': children}
+        obj = {'id': '%s.%s%d' % (self.key, name[0].lower() + name[1:], self.count), 'name': name,
+               'transform': transform, 'children': children}
+        if caster:
+            obj['components'] = [{'type': 'Engine.ShadowCaster'}]
+        return obj
 
     # --- the shell -----------------------------------------------------------------------------
     def shell(self, floor, wall):
@@ -87,7 +96,7 @@ class Room:
         ])
 
     def window(self, pos, w=1.8, h=1.4):
-        return self.group('Window', pos, [
+        return self.group('Window', pos, caster=False, children=[
             self.mesh('Frame', [0, 0, 0], shape_box([w + 0.16, h + 0.16, 0.06]), 'RoomFrame'),
             self.mesh('Glass', [0, 0, -0.04], shape_box([w, h, 0.04]), 'RoomGlass'),
             self.mesh('Mullion', [0, 0, -0.07], shape_box([0.06, h, 0.03]), 'RoomFrame'),
@@ -124,7 +133,7 @@ class Room:
         return self.mesh('Rug', [pos[0], 0.01, pos[2]], shape_rounded([size[0], 0.02, size[1]], 0.01), material)
 
     def picture(self, pos, w, h, colour):
-        return self.group('Picture', pos, [
+        return self.group('Picture', pos, caster=False, children=[
             self.mesh('Frame', [0, 0, 0], shape_box([w + 0.1, h + 0.1, 0.05]), 'RoomBrass'),
             self.mesh('Canvas', [0, 0, -0.03], shape_box([w, h, 0.02]), colour),
         ])
@@ -137,7 +146,7 @@ def cafe(r):
             r.mesh('Top', [0, 1.03, 0], shape_box([2.7, 0.06, 0.9]), 'RoomCream'),
             r.mesh('Machine', [-0.7, 1.3, 0.1], shape_rounded([0.5, 0.5, 0.4], 0.05), 'RoomMetal'),
             r.mesh('Cups', [0.6, 1.12, 0], shape_cyl(0.08, 0.12), 'RoomCream')]),
-        r.group('Menu', [-3.4, 2.6, 6.35], [
+        r.group('Menu', [-3.4, 2.6, 6.35], caster=False, children=[
             r.mesh('Board', [0, 0, 0], shape_box([2.0, 1.1, 0.05]), 'RoomChalkboard'),
             r.mesh('Line', [0, 0.25, -0.03], shape_box([1.4, 0.06, 0.01]), 'RoomChalk'),
             r.mesh('Line', [-0.2, 0.0, -0.03], shape_box([1.0, 0.06, 0.01]), 'RoomChalk'),
@@ -195,8 +204,8 @@ def barber(r):
     tiles = [r.mesh('Tile', [-5.5 + i, 0.005, -4.5 + j], shape_box([1, 0.01, 1]), 'RoomCheckerDark')
              for i in range(12) for j in range(12) if (i + j) % 2 == 0]
     return r.shell('RoomCheckerLight', 'RoomBarberWall') + [
-        r.group('Tiles', [0, 0, 1.5], tiles),
-        r.group('Mirror', [-2.6, 1.9, 6.35], [
+        r.group('Tiles', [0, 0, 1.5], tiles, caster=False),
+        r.group('Mirror', [-2.6, 1.9, 6.35], caster=False, children=[
             r.mesh('Frame', [0, 0, 0], shape_box([2.4, 1.5, 0.05]), 'RoomBrass'),
             r.mesh('Glass', [0, 0, -0.03], shape_box([2.2, 1.3, 0.02]), 'RoomMirror')]),
         r.group('Counter', [-2.6, 0, 6.05], [
@@ -204,7 +213,7 @@ def barber(r):
             r.mesh('Bottle', [-0.8, 1.02, 0], shape_cyl(0.06, 0.24, 12), 'RoomBookBlue'),
             r.mesh('Bottle', [-0.6, 1.0, 0], shape_cyl(0.05, 0.2, 12), 'RoomPoleRed'),
             r.mesh('Bottle', [0.7, 1.03, 0], shape_cyl(0.07, 0.26, 12), 'RoomBookGreen')]),
-        r.group('BarberPole', [2.4, 1.8, 6.25], [
+        r.group('BarberPole', [2.4, 1.8, 6.25], caster=False, children=[
             r.mesh('Stripe', [0, -0.6 + 0.2 * i, 0], shape_cyl(0.12, 0.2, 16), 'RoomPoleRed' if i % 2 == 0 else 'RoomFrame')
             for i in range(7)] + [r.mesh('Cap', [0, 0.8, 0], shape_sphere(0.14), 'RoomBrass'),
                                    r.mesh('Cap', [0, -0.8, 0], shape_sphere(0.14), 'RoomBrass')]),
@@ -228,29 +237,33 @@ def library(r):
     ]
 
 
+def light(background, direction, key, sky, ground, shadow=0.45, floor=0.0):
+    """A room's light. Light adds up in linear space and is written gamma-encoded, so these are linear
+    intensities: a key light along direction, an ambient from the sky (above) and the ground (below)."""
+    return {'background': background + [1], 'lightDirection': direction, 'lightColor': key + [1],
+            'ambientColor': sky + [1], 'groundColor': ground + [1], 'shadowStrength': shadow,
+            'floorHeight': floor}
+
+
 ROOMS = [
     # scene, room key, name shown in the header, header colour, build, lighting
-    ('ChairLevel1', 'cafe', 'Corner cafe', None, cafe, None),
+    ('ChairLevel1', 'cafe', 'Corner cafe', None, cafe,
+     light([0.62, 0.74, 0.86], [0.35, -1.0, 0.55], [0.95, 0.86, 0.72], [0.17, 0.16, 0.16], [0.1, 0.07, 0.05])),
     ('ChairLevel2', 'terrace', 'Garden terrace', None, terrace,
-     {'background': [0.7, 0.85, 0.95, 1], 'lightDirection': [0.2, -1.0, 0.4], 'lightColor': [0.62, 0.62, 0.58, 1],
-      'ambientColor': [0.34, 0.36, 0.37, 1]}),
+     light([0.7, 0.85, 0.95], [0.45, -1.0, 0.35], [1.0, 0.96, 0.86], [0.2, 0.24, 0.3], [0.09, 0.1, 0.06], 0.5)),
     ('ChairLevel3', 'loft', 'City loft', None, loft,
-     {'background': [0.55, 0.62, 0.72, 1], 'lightDirection': [-0.4, -1.0, 0.5], 'lightColor': [0.72, 0.74, 0.8, 1],
-      'ambientColor': [0.36, 0.38, 0.44, 1]}),
+     light([0.55, 0.62, 0.72], [-0.4, -1.0, 0.5], [0.82, 0.86, 0.95], [0.2, 0.22, 0.28], [0.08, 0.08, 0.1])),
     ('ChairLevel4', 'office', 'Open office', [0.3, 0.4, 0.5, 1], office,
-     {'background': [0.8, 0.86, 0.9, 1], 'lightDirection': [0.0, -1.0, 0.35], 'lightColor': [0.8, 0.82, 0.86, 1],
-      'ambientColor': [0.42, 0.43, 0.46, 1]}),
+     light([0.8, 0.86, 0.9], [0.0, -1.0, 0.35], [0.78, 0.8, 0.84], [0.27, 0.28, 0.31], [0.12, 0.12, 0.13], 0.35)),
     ('ChairLevel5', 'barber', "Barber's shop", [0.62, 0.16, 0.16, 1], barber,
-     {'background': [0.75, 0.88, 0.85, 1], 'lightDirection': [0.5, -1.0, 0.3], 'lightColor': [0.82, 0.78, 0.7, 1],
-      'ambientColor': [0.42, 0.4, 0.38, 1]}),
+     light([0.75, 0.88, 0.85], [0.5, -1.0, 0.3], [0.92, 0.86, 0.74], [0.2, 0.21, 0.2], [0.1, 0.09, 0.08], 0.45,
+           0.01)),
     ('ChairLevel6', 'library', 'Old library', [0.24, 0.33, 0.24, 1], library,
-     {'background': [0.3, 0.26, 0.22, 1], 'lightDirection': [-0.3, -1.0, 0.6], 'lightColor': [0.8, 0.68, 0.5, 1],
-      'ambientColor': [0.32, 0.29, 0.26, 1]}),
+     light([0.3, 0.26, 0.22], [-0.3, -1.0, 0.6], [0.95, 0.76, 0.52], [0.11, 0.1, 0.09], [0.06, 0.045, 0.035], 0.55,
+           0.02)),
 ]
 
 SHELL = ('Floor', 'BackWall', 'LeftWall', 'RightWall')
-DEFAULT_LIGHT = {'background': [0.62, 0.74, 0.86, 1], 'lightDirection': [0.35, -1.0, 0.55],
-                 'lightColor': [0.75, 0.75, 0.72, 1], 'ambientColor': [0.38, 0.38, 0.42, 1]}
 
 
 def find(objects, name):
@@ -270,9 +283,12 @@ def build_scene(base, existing, scene, key, title, header, build, light):
     room = Room(key)
     room_object = {'id': 'room', 'name': 'Room',
                    'components': [{'type': 'Velmora.Component.RoomName', 'fields': {'displayName': title}},
-                                  {'type': 'Engine.SceneLighting', 'fields': light or DEFAULT_LIGHT}],
+                                  {'type': 'Engine.SceneLighting', 'fields': light}],
                    'children': build(room)}
     objects.insert(objects.index(location) + 1, room_object)
+    table = find(location['children'], 'Table')
+    if not any(c['type'] == 'Engine.ShadowCaster' for c in table.get('components', [])):
+        table.setdefault('components', []).append({'type': 'Engine.ShadowCaster'})
     header_object = find(objects, 'LevelHeader')
     back = header_object['children'][0]
     if header:
@@ -291,6 +307,10 @@ def main():
     for name, colour in MATERIALS.items():
         with open(os.path.join(CONTENT, 'Materials', name + '.json'), 'w') as f:
             f.write(json.dumps({'type': 'Material', 'fields': {'color': colour}}, indent=2) + '\n')
+    for name, (bare, grain) in WOODS.items():
+        with open(os.path.join(CONTENT, 'Materials', name + '.json'), 'w') as f:
+            f.write(json.dumps({'type': 'Material', 'fields': {'color': '#FFFFFF', 'grain': grain,
+                                                               'bareColor': bare}}, indent=2) + '\n')
     scenes = os.path.join(CONTENT, 'scenes')
     with open(os.path.join(scenes, 'ChairLevel1.json')) as f:
         base = json.load(f)

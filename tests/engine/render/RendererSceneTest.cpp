@@ -41,7 +41,8 @@ TEST_F(RenderScene, BoxShowsItsColourAtItsProjectedCentreAndBackgroundElsewhere)
 }
 
 TEST_F(RenderScene, LightingIsAmbientPlusDirectionalByTheAngleOfIncidence) {
-    // A plane facing up, seen from above: its shade follows the light's angle to the normal.
+    // A plane facing up, seen from above: its shade follows the light's angle to the normal. Light
+    // adds up in linear space: colours are squared going in and the sum's root is written.
     MakeCamera({0, 5, 0}, {0, 0, 0}, {0, 0, 1});
     MakeShape("Floor", MeshShapeDesc::Plane({4, 4}), Color(0.5f, 0.8f, 1.0f, 1.0f));
     Settings().ambientColor = Color(0.2f, 0.2f, 0.2f, 1.0f);
@@ -57,7 +58,7 @@ TEST_F(RenderScene, LightingIsAmbientPlusDirectionalByTheAngleOfIncidence) {
     for (const Case& c : cases) {
         Settings().lightDirection = c.direction;
         PixelBuffer pixels = Draw();
-        float shade = 0.2f + 0.6f * c.facing;
+        float shade = std::sqrt(0.2f + 0.6f * c.facing);
         EXPECT_TRUE(Near(pixels.At(Width / 2, Height / 2), Bytes(Color(0.5f * shade, 0.8f * shade, shade))))
             << "facing " << c.facing << ": " << Show(pixels.At(Width / 2, Height / 2));
     }
@@ -72,7 +73,8 @@ TEST_F(RenderScene, ASceneLightingReplacesTheBackgroundAndLightWhileItIsEnabled)
     lighting->lightColor = Color(0.5f, 0.4f, 0.3f, 1.0f);
     lighting->ambientColor = Color(0.1f, 0.1f, 0.1f, 1.0f);
     PixelBuffer lit = Draw();
-    EXPECT_TRUE(Near(lit.At(Width / 2, Height / 2), Bytes(Color(0.6f, 0.5f, 0.4f))))
+    EXPECT_TRUE(Near(lit.At(Width / 2, Height / 2),
+                     Bytes(Color(std::sqrt(0.6f), std::sqrt(0.5f), std::sqrt(0.4f)))))
         << Show(lit.At(Width / 2, Height / 2));
     EXPECT_TRUE(Near(lit.At(2, 2), Bytes(lighting->background))) << Show(lit.At(2, 2));
     // Disabled, the renderer's own settings stand again.

@@ -24,9 +24,10 @@ MATERIALS = {
     'RoomSofa': '#6E8FB0', 'RoomCushion': '#E6B04A', 'RoomHedge': '#5E9E4E',
     'RoomFence': '#F2EEE6', 'RoomBrass': '#C9A44C',
 }
-# Wood, shown with its grain: (bare colour, grain strength). The level's own floor and tables too.
+# Wood, shown with its grain: (bare colour, grain strength). The level's own tables too; not the
+# floors, whose grain would be shaded over most of the screen in every frame.
 WOODS = {
-    'RoomCounter': ('#7A4E2D', 0.4), 'RoomDarkWood': ('#4A3022', 0.35), 'LevelWoodFloor': ('#B98A5E', 0.3),
+    'RoomCounter': ('#7A4E2D', 0.4), 'RoomDarkWood': ('#4A3022', 0.35),
     'LevelOakTable': ('#8A5A33', 0.4), 'LevelDarkTable': ('#4E3323', 0.35),
 }
 

@@ -75,8 +75,7 @@ float Grain() {
     vec3 across = vObject - uGrainAxis * along + uGrainHeart;
     float rings = length(across) * 90.0 + 0.7 * sin(along * 5.0 + across.x * 11.0 + across.z * 7.0);
     float ring = fract(rings);
-    float streak = 0.5 + 0.5 * sin(along * 3.0 + rings * 0.35);
-    return 1.0 - uGrain * (0.75 * ring * ring * ring + 0.25 * streak);
+    return 1.0 - uGrain * ring * ring * ring;
 }
 #endif
 #ifdef TEXTURED
@@ -256,6 +255,30 @@ MeshBounds WorldBounds(const MeshBounds& local, const Matrix4& model) {
         out.Encapsulate(Vector3(model * Vector4(p, 1.0f)));
     }
     return out;
+}
+
+// Whether a part's shadow (its bounds' corners and where they fall on the floor) lies wholly
+// beyond one side of the view, so it need not be drawn.
+bool ShadowOffScreen(const MeshBounds& world, const Vector3& toLight, float floor, const Matrix4& viewProjection) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    int count = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        Vector3 p((corner & 1) ? world.max.x : world.min.x, (corner & 2) ? world.max.y : world.min.y,
+                  (corner & 4) ? world.max.z : world.min.z);
+        Vector3 onFloor = p - toLight * (std::max(p.y - floor, 0.0f) / std::max(toLight.y, 0.25f));
+        onFloor.y = floor;
+        for (const Vector3& q : {p, onFloor}) {
+            Vector4 clip = viewProjection * Vector4(q, 1.0f);
+            outside[0] += clip.x < -clip.w;
+            outside[1] += clip.x > clip.w;
+            outside[2] += clip.y < -clip.w;
+            outside[3] += clip.y > clip.w;
+            outside[4] += clip.z < -clip.w;
+            outside[5] += clip.z > clip.w;
+            ++count;
+        }
+    }
+    return std::any_of(std::begin(outside), std::end(outside), [&](int n) { return n == count; });
 }
 
 void Grow(MeshBounds& bounds, const MeshBounds& other) {
@@ -439,11 +462,14 @@ void SceneRenderer::DrawShadows(const std::vector<Item>& opaque, const Matrix4& 
     int blobs = 0;
     for (const Caster& caster : _casters) {
         if (!caster.blob || caster.bounds.IsEmpty()) continue;
+        MeshBounds footprint(Vector3(caster.bounds.min.x, floor, caster.bounds.min.z),
+                             Vector3(caster.bounds.max.x, floor, caster.bounds.max.z));
+        if (ShadowOffScreen(footprint, Vector3(0.0f, 1.0f, 0.0f), floor, viewProjection)) continue;
         float alpha = 0.7f * strength * fade(caster.bounds.min.y);
         if (alpha <= 0.0f) continue;
         Vector3 centre = caster.bounds.Center();
         Vector3 half = caster.bounds.Size() * 0.5f;
-        float rx = half.x * 1.15f + 0.06f, rz = half.z * 1.15f + 0.06f;
+        float rx = half.x + 0.05f, rz = half.z + 0.05f;
         const Vector2 corners[6] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
         for (const Vector2& corner : corners) {
             _particleVertices.insert(_particleVertices.end(),
@@ -463,14 +489,16 @@ void SceneRenderer::DrawShadows(const std::vector<Item>& opaque, const Matrix4& 
     }
 
     // The parts themselves, lowest first: where two overlap, the darker shadow of the lower wins.
+    Vector3 toLight = ToLight(settings);
     std::vector<const Item*> parts;
     for (const Item& item : opaque) {
-        if (item.castsShadow && fade(item.world.min.y) > 0.0f) parts.push_back(&item);
+        if (item.castsShadow && fade(item.world.min.y) > 0.0f &&
+            !ShadowOffScreen(item.world, toLight, floor, viewProjection))
+            parts.push_back(&item);
     }
     std::stable_sort(parts.begin(), parts.end(),
                      [](const Item* a, const Item* b) { return a->world.min.y < b->world.min.y; });
     if (!parts.empty()) {
-        Vector3 toLight = ToLight(settings);
         _shadow.Use();
         glUniformMatrix4fv(_uShadowViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         glUniform3f(_uShadowToLight, toLight.x, toLight.y, toLight.z);
@@ -479,13 +507,18 @@ void SceneRenderer::DrawShadows(const std::vector<Item>& opaque, const Matrix4& 
         glStencilMask(0xFF);
         glStencilFunc(GL_EQUAL, 0, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        // Faces turned to the light cover a closed part's whole shadow and land on the floor
+        // facing up, so the back faces (the other half) are culled as usual.
+        glEnable(GL_CULL_FACE);
         for (const Item* item : parts) {
+            glFrontFace(glm::determinant(glm::mat3(item->model)) < 0.0f ? GL_CCW : GL_CW);
             glUniformMatrix4fv(_uShadowModel, 1, GL_FALSE, glm::value_ptr(item->model));
             glUniform1f(_uShadowAlpha, 0.75f * strength * fade(item->world.min.y));
             glBindVertexArray(item->mesh->vertexArray);
             glDrawElements(GL_TRIANGLES, item->mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_STENCIL_TEST);
+        glFrontFace(GL_CW);
     }
     stats.shadowDraws += blobs + static_cast<int>(parts.size());
     _current = nullptr;

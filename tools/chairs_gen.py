@@ -191,6 +191,11 @@ def detail_parts(detail):
 ICON_COLOURS = {WOOD: (0.78, 0.58, 0.38), FABRIC: (0.74, 0.64, 0.55)}
 
 
+# Groups whose details come in mirrored pairs or fours spread across the chair: their icon shows the
+# left half (and what stands in the middle), twice as large as the whole would be.
+HALVED = ('Armrests', 'Legs', 'BackrestSides')
+
+
 def icons(chair_name, root, write_sprite):
     for container in root['children']:
         if container['name'] == 'SeatPoint':
@@ -198,6 +203,8 @@ def icons(chair_name, root, write_sprite):
         drawn = []
         for detail in container['children']:
             parts = detail_parts(detail)
+            if container['name'] in HALVED:
+                parts = [p for p in parts if p['transform']['position'][0] <= 1e-6]
             if not parts:
                 continue  # the no-detail choice keeps its stop icon
             drawn.append((detail['name'], [

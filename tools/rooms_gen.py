@@ -36,6 +36,13 @@ def shape_box(size):
     return {'kind': 'box', 'size': size}
 
 
+def shape_bevel(size, bevel=0.012):
+    """A box with its edges bevelled (furniture and fittings; walls, floors and small repeated
+    pieces stay plain boxes, which cost a twelfth of the triangles)."""
+    return {'kind': 'roundedBox', 'size': size, 'cornerRadius': round(min(bevel, 0.2 * min(size)), 4),
+            'segments': 2}
+
+
 def shape_rounded(size, radius):
     return {'kind': 'roundedBox', 'size': size, 'cornerRadius': radius, 'segments': 4}
 
@@ -98,7 +105,7 @@ class Room:
 
     def window(self, pos, w=1.8, h=1.4):
         return self.group('Window', pos, caster=False, children=[
-            self.mesh('Frame', [0, 0, 0], shape_box([w + 0.16, h + 0.16, 0.06]), 'RoomFrame'),
+            self.mesh('Frame', [0, 0, 0], shape_bevel([w + 0.16, h + 0.16, 0.06]), 'RoomFrame'),
             self.mesh('Glass', [0, 0, -0.04], shape_box([w, h, 0.04]), 'RoomGlass'),
             self.mesh('Mullion', [0, 0, -0.07], shape_box([0.06, h, 0.03]), 'RoomFrame'),
             self.mesh('Transom', [0, 0, -0.07], shape_box([w, 0.06, 0.03]), 'RoomFrame'),
@@ -107,10 +114,10 @@ class Room:
     def shelf(self, pos, w, h, wood, books, rows=3):
         parts = [self.mesh('Back', [0, h / 2, 0.18], shape_box([w, h, 0.04]), wood)]
         for side in (-1, 1):
-            parts.append(self.mesh('Side', [side * w / 2, h / 2, 0], shape_box([0.05, h, 0.4]), wood))
+            parts.append(self.mesh('Side', [side * w / 2, h / 2, 0], shape_bevel([0.05, h, 0.4]), wood))
         step = h / rows
         for r in range(rows + 1):
-            parts.append(self.mesh('Board', [0, r * step, 0], shape_box([w, 0.04, 0.4]), wood))
+            parts.append(self.mesh('Board', [0, r * step, 0], shape_bevel([w, 0.04, 0.4]), wood))
         for r in range(rows):
             x = -w / 2 + 0.08
             k = 0
@@ -135,7 +142,7 @@ class Room:
 
     def picture(self, pos, w, h, colour):
         return self.group('Picture', pos, caster=False, children=[
-            self.mesh('Frame', [0, 0, 0], shape_box([w + 0.1, h + 0.1, 0.05]), 'RoomBrass'),
+            self.mesh('Frame', [0, 0, 0], shape_bevel([w + 0.1, h + 0.1, 0.05]), 'RoomBrass'),
             self.mesh('Canvas', [0, 0, -0.03], shape_box([w, h, 0.02]), colour),
         ])
 
@@ -143,12 +150,12 @@ class Room:
 def cafe(r):
     return r.shell('LevelWoodFloor', 'LevelWarmWall') + [
         r.group('Counter', [-3.4, 0, 4.6], [
-            r.mesh('Body', [0, 0.5, 0], shape_box([2.6, 1.0, 0.8]), 'RoomCounter'),
-            r.mesh('Top', [0, 1.03, 0], shape_box([2.7, 0.06, 0.9]), 'RoomCream'),
+            r.mesh('Body', [0, 0.5, 0], shape_bevel([2.6, 1.0, 0.8]), 'RoomCounter'),
+            r.mesh('Top', [0, 1.03, 0], shape_bevel([2.7, 0.06, 0.9]), 'RoomCream'),
             r.mesh('Machine', [-0.7, 1.3, 0.1], shape_rounded([0.5, 0.5, 0.4], 0.05), 'RoomMetal'),
             r.mesh('Cups', [0.6, 1.12, 0], shape_cyl(0.08, 0.12), 'RoomCream')]),
         r.group('Menu', [-3.4, 2.6, 6.35], caster=False, children=[
-            r.mesh('Board', [0, 0, 0], shape_box([2.0, 1.1, 0.05]), 'RoomChalkboard'),
+            r.mesh('Board', [0, 0, 0], shape_bevel([2.0, 1.1, 0.05]), 'RoomChalkboard'),
             r.mesh('Line', [0, 0.25, -0.03], shape_box([1.4, 0.06, 0.01]), 'RoomChalk'),
             r.mesh('Line', [-0.2, 0.0, -0.03], shape_box([1.0, 0.06, 0.01]), 'RoomChalk'),
             r.mesh('Line', [0.1, -0.25, -0.03], shape_box([1.2, 0.06, 0.01]), 'RoomChalk')]),
@@ -189,13 +196,13 @@ def office(r):
         r.window([-2.8, 2.4, 6.35], 2.4, 1.6),
         r.window([2.8, 2.4, 6.35], 2.4, 1.6),
         r.group('Desk', [-3.6, 0, 4.8], [
-            r.mesh('Top', [0, 0.74, 0], shape_box([1.8, 0.05, 0.8]), 'RoomDesk'),
-            r.mesh('Drawers', [0.6, 0.36, 0], shape_box([0.5, 0.72, 0.72]), 'RoomMetal'),
-            r.mesh('LegLeft', [-0.85, 0.36, 0], shape_box([0.05, 0.72, 0.7]), 'RoomMetal'),
-            r.mesh('Screen', [0, 1.05, 0.2], shape_box([0.7, 0.42, 0.04]), 'RoomScreen'),
+            r.mesh('Top', [0, 0.74, 0], shape_bevel([1.8, 0.05, 0.8]), 'RoomDesk'),
+            r.mesh('Drawers', [0.6, 0.36, 0], shape_bevel([0.5, 0.72, 0.72]), 'RoomMetal'),
+            r.mesh('LegLeft', [-0.85, 0.36, 0], shape_bevel([0.05, 0.72, 0.7]), 'RoomMetal'),
+            r.mesh('Screen', [0, 1.05, 0.2], shape_bevel([0.7, 0.42, 0.04]), 'RoomScreen'),
             r.mesh('Stand', [0, 0.85, 0.22], shape_box([0.06, 0.2, 0.06]), 'RoomMetal')]),
         r.group('Cabinet', [4.7, 0, 5.6], [
-            r.mesh('Body', [0, 0.65, 0], shape_box([0.6, 1.3, 0.6]), 'RoomMetal')]
+            r.mesh('Body', [0, 0.65, 0], shape_bevel([0.6, 1.3, 0.6]), 'RoomMetal')]
             + [r.mesh('Drawer', [0, 0.25 + 0.4 * i, -0.31], shape_box([0.5, 0.3, 0.02]), 'RoomDesk') for i in range(3)]),
         r.plant([3.6, 0, 5.7], 1.2),
     ]
@@ -207,10 +214,10 @@ def barber(r):
     return r.shell('RoomCheckerLight', 'RoomBarberWall') + [
         r.group('Tiles', [0, 0, 1.5], tiles, caster=False),
         r.group('Mirror', [-2.6, 1.9, 6.35], caster=False, children=[
-            r.mesh('Frame', [0, 0, 0], shape_box([2.4, 1.5, 0.05]), 'RoomBrass'),
+            r.mesh('Frame', [0, 0, 0], shape_bevel([2.4, 1.5, 0.05]), 'RoomBrass'),
             r.mesh('Glass', [0, 0, -0.03], shape_box([2.2, 1.3, 0.02]), 'RoomMirror')]),
         r.group('Counter', [-2.6, 0, 6.05], [
-            r.mesh('Body', [0, 0.45, 0], shape_box([2.6, 0.9, 0.5]), 'RoomFrame'),
+            r.mesh('Body', [0, 0.45, 0], shape_bevel([2.6, 0.9, 0.5]), 'RoomFrame'),
             r.mesh('Bottle', [-0.8, 1.02, 0], shape_cyl(0.06, 0.24, 12), 'RoomBookBlue'),
             r.mesh('Bottle', [-0.6, 1.0, 0], shape_cyl(0.05, 0.2, 12), 'RoomPoleRed'),
             r.mesh('Bottle', [0.7, 1.03, 0], shape_cyl(0.07, 0.26, 12), 'RoomBookGreen')]),
@@ -221,7 +228,7 @@ def barber(r):
         r.group('WaitingSeat', [4.3, 0, 5.2], [
             r.mesh('Seat', [0, 0.45, 0], shape_rounded([1.4, 0.2, 0.6], 0.06), 'RoomLeather'),
             r.mesh('Back', [0, 0.85, 0.25], shape_rounded([1.4, 0.6, 0.12], 0.05), 'RoomLeather'),
-            r.mesh('Legs', [0, 0.18, 0], shape_box([1.3, 0.36, 0.5]), 'RoomMetal')]),
+            r.mesh('Legs', [0, 0.18, 0], shape_bevel([1.3, 0.36, 0.5]), 'RoomMetal')]),
     ]
 
 
@@ -290,6 +297,10 @@ def build_scene(base, existing, scene, key, title, header, build, light):
     table = find(location['children'], 'Table')
     if not any(c['type'] == 'Engine.ShadowCaster' for c in table.get('components', [])):
         table.setdefault('components', []).append({'type': 'Engine.ShadowCaster'})
+    for part in table['children']:  # the table's legs taper towards the floor
+        shape = part['components'][0]['fields']['shape']
+        if part['name'].startswith('Leg') and shape['kind'] == 'cylinder':
+            shape['taper'] = 0.3
     header_object = find(objects, 'LevelHeader')
     back = header_object['children'][0]
     if header:

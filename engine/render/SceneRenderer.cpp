@@ -26,7 +26,8 @@ namespace {
 // The light is worked out per vertex and interpolated: the surfaces are diffuse only (no
 // highlight to lose between vertices), and on the software rasteriser the painting stage's 3D
 // layer took about 2.4 times as long with the light worked out per pixel. The light is summed in
-// linear space (colours arrive squared, a cheap gamma of 2) and the fragment writes its square root.
+// linear space (colours arrive squared, a cheap gamma of 2) and written as its square root: by
+// the fragment where a texture or the grain varies the colour, else by the vertex.
 const char* LitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -48,6 +49,10 @@ void main() {
     float facing = max(dot(normal, uToLight), 0.0);
     vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * normal.y);
     vLit = vec4(uColor.rgb * (ambient + uLightColor * facing), uColor.a);
+#if !defined(TEXTURED) && !defined(WOOD)
+    // Nothing varies across the face but the light: encoded here, the pixels only copy it.
+    vLit.rgb = sqrt(vLit.rgb);
+#endif
     vUv = aUv;
 #ifdef WOOD
     vObject = aPosition;
@@ -61,7 +66,11 @@ void main() {
 // side (uGrainAxis), wavering a little; where the texture is white the wood shows, where it was
 // painted the paint covers it, blended over the brush's soft edge.
 const char* LitFragment = R"(
+#if defined(TEXTURED) || defined(WOOD)
 precision highp float;
+#else
+precision mediump float;
+#endif
 in vec4 vLit;
 in vec2 vUv;
 #ifdef WOOD
@@ -95,8 +104,12 @@ void main() {
 #elif defined(WOOD)
     base.rgb = uBare * Grain();
 #endif
+#if defined(TEXTURED) || defined(WOOD)
     vec4 lit = vLit * base;
     fragColor = vec4(sqrt(lit.rgb), lit.a);
+#else
+    fragColor = vLit;
+#endif
 }
 )";
 

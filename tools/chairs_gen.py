@@ -68,7 +68,7 @@ FABRIC = 'Materials/ChairFabric.json'
 def shape_of(group, p):
     """The part's engine shape, made to look made: boxes get bevelled edges, upright legs taper towards
     the floor, cushions lying flat sag a little and are puffed round, broad backrest boards and panels
-    bow back, and broad flat seats are dished for sitting."""
+    bow back, upright slats are cupped across their width, and broad flat seats are dished."""
     size = extent(p)
     flat = size[1] <= min(size[0], size[2])
     if p['kind'] == 'sphere':
@@ -96,6 +96,10 @@ def shape_of(group, p):
     elif group == 'Backrest' and size[0] == max(size) and size[0] > 0.3:
         shape['bend'] = 0.03
         shape['subdivisions'] = 8
+    elif group == 'Backrest' and size[1] == max(size) and size[2] < size[0] < 0.2:
+        # an upright slat, cupped across its width to take the back
+        shape['bend'] = round(0.1 * size[0], 4)
+        shape['subdivisions'] = 4
     elif group == 'Seat' and flat and min(size[0], size[2]) > 0.3:
         shape['sag'] = 0.008
         shape['subdivisions'] = 4

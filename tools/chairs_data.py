@@ -90,7 +90,6 @@ BAR_STOOL = {
 SEAT = 0.48
 ROCKING_CHAIR = {
     'name': 'RockingChair', 'seatPoint': [0, SEAT + 0.04, 0],
-    'views': {'Legs': 'side', 'BackrestSide': 'front'},
     'Backrest': [
         {'name': 'BackrestSpindles', 'price': 35, 'initial': True,
          'parts': [box('TopRail', [0, SEAT + 0.74, 0.34], [0.7, 0.1, 0.05], 0.02, rot=[8, 0, 0])]
@@ -164,7 +163,6 @@ ROCKING_CHAIR = {
 G = 0.42
 GARDEN_CHAIR = {
     'name': 'GardenChair', 'seatPoint': [0, G + 0.04, 0],
-    'views': {'Legs': 'side', 'Armrest': 'top'},
     'Backrest': [
         {'name': 'BackrestFan', 'price': 40, 'initial': True,
          'parts': [box('Slat%d' % i, [x, G + 0.38 + h / 2 - 0.3, 0.36], [0.1, h, 0.03], 0.012, rot=[14, 0, 0])

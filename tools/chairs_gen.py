@@ -1,21 +1,20 @@
-"""The generated chairs: each described below as parts of simple shapes (boxes, rounded boxes,
-cylinders, spheres), written as chair templates with the hierarchy the chair needs (one
-container per group, the alternatives below it, one shown at first, a SeatPoint), and a shop
-icon per detail drawn from the detail's own parts: its outline seen from the front, the top or
-the side, whichever tells the alternatives of its group apart."""
+"""The generated chairs: each described in chairs_data.py as parts of simple shapes (boxes, rounded
+boxes, cylinders, spheres), written as chair templates with the hierarchy the chair needs (one
+container per group, the alternatives below it, one shown at first, a SeatPoint), the parts
+shaped and dressed to look made (shape_of), and a shop icon per detail rendered from the
+detail's own parts (mesh_icons.py)."""
 import json
-import math
 import os
 
 import mesh_icons
 
-GROUPS = [  # container name, DetailGroup, icon view, painting pass
-    ('Backrests', 'Backrest', 'front', 0),
-    ('Seats', 'Seat', 'top', 0),
-    ('Pillows', 'Pillows', 'front', 1),
-    ('Armrests', 'Armrest', 'side', 1),
-    ('Legs', 'Legs', 'front', 2),
-    ('BackrestSides', 'BackrestSide', 'side', 1),
+GROUPS = [  # container name, DetailGroup, painting pass
+    ('Backrests', 'Backrest', 0),
+    ('Seats', 'Seat', 0),
+    ('Pillows', 'Pillows', 1),
+    ('Armrests', 'Armrest', 1),
+    ('Legs', 'Legs', 2),
+    ('BackrestSides', 'BackrestSide', 1),
 ]
 MOVEMENT = {'Backrest': 'UpDown', 'Seat': 'UpDown', 'Pillows': 'BackFront', 'Armrest': 'None',
             'Legs': 'UpDown', 'BackrestSide': 'UpDown'}
@@ -155,7 +154,7 @@ def template(chair):
     root = {'id': cid, 'name': chair['name'], 'components': [{'type': 'Velmora.Presenter.BuildingUnit'},
                                                                {'type': 'Engine.ShadowCaster'}],
             'children': []}
-    for container, group, _view, index in GROUPS:
+    for container, group, index in GROUPS:
         container_id = cid + '.' + lower_camel(container)
         root['children'].append({'id': container_id, 'name': container, 'children': [
             detail_object(chair['name'], container_id, group, index, d) for d in chair[group]]})
@@ -163,12 +162,6 @@ def template(chair):
                              'transform': {'position': chair['seatPoint'], 'rotation': [0, 180, 0]},
                              'components': [{'type': 'Velmora.Component.SeatPoint'}]})
     return {'type': 'template', 'objects': [root]}
-
-
-def all_parts(d):
-    if 'left' in d:
-        return d['left'] + mirror(d['left'])
-    return d.get('parts', [])
 
 
 def generate(write_sprite, content):

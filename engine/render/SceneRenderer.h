@@ -1,12 +1,13 @@
 #pragma once
 // Draws the 3D part of a frame through one camera: every active, enabled MeshRenderer that has a
-// MeshFilter, lit per vertex by a key light plus a sky and ground ambient (in linear space),
-// wood-grained where their material says so, with the floor shadows of ShadowCasters (opaque ones near to far, then the
-// translucent ones far to near), then the particles of every active, enabled ParticleSystem as quads facing
-// the camera. Needs a current GL context, for its destruction too.
+// MeshFilter, lit per vertex by a key light plus a sky and ground ambient (summed in linear space)
+// and wood-grained where its material says so (opaque ones near to far, then the floor shadows of
+// ShadowCasters, then the translucent ones far to near), then the particles of every active,
+// enabled ParticleSystem as quads facing the camera. Needs a current GL context, for its
+// destruction too.
 #include "engine/math/Vector.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/mesh/MeshBounds.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProgram.h"
 
 #include <unordered_map>

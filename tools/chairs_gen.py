@@ -86,22 +86,22 @@ def shape_of(group, p):
     if group == 'Pillows':
         # puffed: the edges round off over a good part of the thickness
         shape['cornerRadius'] = round(max(radius, min(0.35 * min(size), 0.05)), 4)
-        shape['segments'] = 6
+        shape['segments'] = 4
         if flat:
             shape['sag'] = round(min(0.018, 0.25 * size[1]), 4)
-            shape['subdivisions'] = 6
+            shape['subdivisions'] = 4
     elif group == 'Legs' and size[1] == max(size) and size[1] > 0.15:
         shape['taper'] = 0.3
     elif group == 'Backrest' and size[0] == max(size) and size[0] > 0.3:
         shape['bend'] = 0.03
-        shape['subdivisions'] = 8
+        shape['subdivisions'] = 4
     elif group == 'Backrest' and size[1] == max(size) and size[2] < size[0] < 0.2:
         # an upright slat, cupped across its width to take the back
         shape['bend'] = round(0.1 * size[0], 4)
-        shape['subdivisions'] = 4
+        shape['subdivisions'] = 2
     elif group == 'Seat' and flat and min(size[0], size[2]) > 0.3:
         shape['sag'] = 0.008
-        shape['subdivisions'] = 4
+        shape['subdivisions'] = 3
     return shape
 
 

@@ -82,7 +82,9 @@ uniform vec3 uGrainHeart;
 float Grain() {
     float along = dot(vObject, uGrainAxis);
     vec3 across = vObject - uGrainAxis * along + uGrainHeart;
-    float rings = length(across) * 90.0 + 0.7 * sin(along * 5.0 + across.x * 11.0 + across.z * 7.0);
+    // A triangle wave for the wavering: on the software rasteriser a sine costs several times more.
+    float waver = abs(fract(along * 0.8 + across.x * 1.75 + across.z * 1.1) - 0.5) * 4.0 - 1.0;
+    float rings = length(across) * 90.0 + 0.7 * waver;
     float ring = fract(rings);
     return 1.0 - uGrain * ring * ring * ring;
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Pictures of every chair (in the shop of the first room) and of every room (at the order) into
-# docs/screenshots/chairs/ and docs/screenshots/rooms/, drawn headless by the game itself:
+# Pictures of every chair (in the shop of the first room) and of every room (at the order, in the
+# shop and while painting) into docs/screenshots/chairs/ and docs/screenshots/rooms/, drawn
+# headless by the game itself:
 #   ./docs/gallery.sh [path/to/velmora]
 # Each seed draws the chair named beside it in the first room; seed 8 draws the same chair and
 # customer in every room.
@@ -12,12 +13,19 @@ mkdir -p "$OUT/chairs" "$OUT/rooms"
 SETTINGS=$(mktemp)
 SCRIPT=$(mktemp)
 trap 'rm -f "$SETTINGS" "$SCRIPT"' EXIT
-shot() { # scene seed order-picture shop-picture
+shot() { # scene seed order-picture shop-picture [painting-picture]
     {
         echo "frames 2"; echo "tap Canvas/Menu/StartButton"; echo "frames 110" # the customer walks in
         [ -n "$3" ] && echo "screenshot $3"
         echo "tap GUI/Screens/OrderScreen/ConfirmButton"; echo "frames 60"
         [ -n "$4" ] && echo "screenshot $4"
+        if [ -n "$5" ]; then # the chair as it is, a few strokes over its first part
+            echo "tap GUI/Screens/ShopScreen/NextButton"; echo "frames 60"
+            echo "drag GUI/Screens/PaintingScreen/DragArea -250 0 25"
+            echo "drag GUI/Screens/PaintingScreen/DragArea 450 -40 45"
+            echo "drag GUI/Screens/PaintingScreen/DragArea -450 -40 45"
+            echo "frames 30"; echo "screenshot $5"
+        fi
     } > "$SCRIPT"
     rm -f "$SETTINGS"
     "$VELMORA" --scene "$1" --seed "$2" --settings "$SETTINGS" --script "$SCRIPT" > /dev/null
@@ -26,5 +34,6 @@ for pair in 1:Chair1 12:Chair2 8:Chair3 3:BarStool 4:RockingChair 2:GardenChair;
     shot ChairLevel1 "${pair%%:*}" "" "$OUT/chairs/${pair#*:}.png"
 done
 for room in 1:cafe 2:terrace 3:loft 4:office 5:barber 6:library; do
-    shot "ChairLevel${room%%:*}" 8 "$OUT/rooms/${room#*:}.png" ""
+    shot "ChairLevel${room%%:*}" 8 "$OUT/rooms/${room#*:}.png" "$OUT/rooms/${room#*:}-shop.png" \
+        "$OUT/rooms/${room#*:}-painting.png"
 done

@@ -1,34 +1,33 @@
-"""The generated chairs: each described below as parts of simple shapes (boxes, rounded boxes,
-cylinders, spheres), written as chair templates with the hierarchy the chair needs (one
-container per group, the alternatives below it, one shown at first, a SeatPoint), and a shop
-icon per detail drawn from the detail's own parts: its outline seen from the front, the top or
-the side, whichever tells the alternatives of its group apart."""
+"""The generated chairs: each described in chairs_data.py as parts of simple shapes (boxes, rounded
+boxes, cylinders, spheres), written as chair templates with the hierarchy the chair needs (one
+container per group, the alternatives below it, one shown at first, a SeatPoint), the parts
+shaped and dressed to look made (shape_of), and a shop icon per detail rendered from the
+detail's own parts (mesh_icons.py)."""
 import json
-import math
 import os
 
-from content_art import Canvas, rgb
+import mesh_icons
 
-GROUPS = [  # container name, DetailGroup, icon view, painting pass
-    ('Backrests', 'Backrest', 'front', 0),
-    ('Seats', 'Seat', 'top', 0),
-    ('Pillows', 'Pillows', 'front', 1),
-    ('Armrests', 'Armrest', 'side', 1),
-    ('Legs', 'Legs', 'front', 2),
-    ('BackrestSides', 'BackrestSide', 'side', 1),
+GROUPS = [  # container name, DetailGroup, painting pass
+    ('Backrests', 'Backrest', 0),
+    ('Seats', 'Seat', 0),
+    ('Pillows', 'Pillows', 1),
+    ('Armrests', 'Armrest', 1),
+    ('Legs', 'Legs', 2),
+    ('BackrestSides', 'BackrestSide', 1),
 ]
 MOVEMENT = {'Backrest': 'UpDown', 'Seat': 'UpDown', 'Pillows': 'BackFront', 'Armrest': 'None',
             'Legs': 'UpDown', 'BackrestSide': 'UpDown'}
 
 
-def box(name, pos, size, radius=0.0, rot=None):
+def box(name, pos, size, radius=0.0, rot=None, texels=None):
     return {'name': name, 'pos': pos, 'rot': rot, 'kind': 'roundedBox' if radius else 'box', 'size': size,
-            'radius': radius}
+            'radius': radius, 'texels': texels}
 
 
-def cyl(name, pos, radius, height, rot=None, segments=16):
+def cyl(name, pos, radius, height, rot=None, segments=16, texels=None):
     return {'name': name, 'pos': pos, 'rot': rot, 'kind': 'cylinder', 'radius': radius, 'height': height,
-            'segments': segments}
+            'segments': segments, 'texels': texels}
 
 
 def sphere(name, pos, radius):
@@ -61,27 +60,64 @@ def lower_camel(name):
 
 # --- templates ---------------------------------------------------------------------------------
 
-def part_object(prefix, p, index):
+WOOD = 'Materials/WoodDark.json'
+FABRIC = 'Materials/ChairFabric.json'
+
+
+def shape_of(group, p):
+    """The part's engine shape, made to look made: boxes get bevelled edges, upright legs taper towards
+    the floor, cushions lying flat sag a little and are puffed round, broad backrest boards and panels
+    bow back, upright slats are cupped across their width, and broad flat seats are dished."""
     size = extent(p)
-    shape = {'kind': p['kind']}
-    if p['kind'] in ('box', 'roundedBox'):
-        shape['size'] = p['size']
-        if p['kind'] == 'roundedBox':
-            shape['cornerRadius'] = p['radius']
-            shape['segments'] = 4
-    elif p['kind'] == 'cylinder':
-        shape.update(radius=p['radius'], height=p['height'], segments=p['segments'])
-    else:
-        shape.update(radius=p['radius'], segments=20, rings=12)
-    texels = 256 if max(size) * sorted(size)[1] > 0.12 else 128
+    flat = size[1] <= min(size[0], size[2])
+    if p['kind'] == 'sphere':
+        return {'kind': 'sphere', 'radius': p['radius'], 'segments': 20, 'rings': 12}
+    if p['kind'] == 'cylinder':
+        shape = {'kind': 'cylinder', 'radius': p['radius'], 'height': p['height'], 'segments': p['segments']}
+        upright = not p['rot'] and p['height'] > 2 * p['radius']
+        if group == 'Legs' and upright and p['height'] > 0.15:
+            shape['taper'] = 0.3
+        if group == 'Pillows' and not p['rot'] and flat:
+            shape['sag'] = round(min(0.015, 0.25 * p['height']), 4)
+        return shape
+    radius = p['radius'] if p['kind'] == 'roundedBox' else round(min(0.006, 0.2 * min(size)), 4)
+    shape = {'kind': 'roundedBox', 'size': p['size'], 'cornerRadius': radius,
+             'segments': 4 if p['kind'] == 'roundedBox' else 2}
+    if group == 'Pillows':
+        # puffed: the edges round off over a good part of the thickness
+        shape['cornerRadius'] = round(max(radius, min(0.35 * min(size), 0.05)), 4)
+        shape['segments'] = 4
+        if flat:
+            shape['sag'] = round(min(0.018, 0.25 * size[1]), 4)
+            shape['subdivisions'] = 4
+    elif group == 'Legs' and size[1] == max(size) and size[1] > 0.15:
+        shape['taper'] = 0.3
+    elif group == 'Backrest' and size[0] == max(size) and size[0] > 0.3:
+        shape['bend'] = 0.03
+        shape['subdivisions'] = 4
+    elif group == 'Backrest' and size[1] == max(size) and size[2] < size[0] < 0.2:
+        # an upright slat, cupped across its width to take the back
+        shape['bend'] = round(0.1 * size[0], 4)
+        shape['subdivisions'] = 2
+    elif group == 'Seat' and flat and min(size[0], size[2]) > 0.3:
+        shape['sag'] = 0.008
+        shape['subdivisions'] = 3
+    return shape
+
+
+def part_object(prefix, group, p, index):
+    size = extent(p)
+    texels = p.get('texels') or (256 if max(size) * sorted(size)[1] > 0.12 else 128)
     transform = {'position': [round(v, 4) for v in p['pos']]}
     if p['rot']:
         transform['rotation'] = p['rot']
+    if p.get('scale'):
+        transform['scale'] = p['scale']
     return {
         'id': prefix + '.' + lower_camel(p['name']), 'name': p['name'], 'layer': 0, 'transform': transform,
         'components': [
-            {'type': 'Engine.MeshFilter', 'fields': {'shape': shape}},
-            {'type': 'Engine.MeshRenderer', 'fields': {'materials': ['Materials/Dark.json']}},
+            {'type': 'Engine.MeshFilter', 'fields': {'shape': shape_of(group, p)}},
+            {'type': 'Engine.MeshRenderer', 'fields': {'materials': [FABRIC if group == 'Pillows' else WOOD]}},
             {'type': 'Engine.BoxCollider', 'fields': {'size': [round(v, 4) for v in size]}},
             {'type': 'Engine.PaintableTexture', 'fields': {'width': texels, 'height': texels,
                                                            'initialColor': [1, 1, 1, 1]}},
@@ -106,18 +142,19 @@ def detail_object(chair, container_id, group, index, d):
                 'id': sid, 'name': side, 'active': True,
                 'components': [{'type': 'Velmora.Presenter.Detail', 'fields': {
                     'group': group, 'price': 0, 'appearanceMovementType': 'Side', 'sideMovementSign': sign}}],
-                'children': [part_object(sid, p, index) for p in parts]})
+                'children': [part_object(sid, group, p, index) for p in parts]})
     else:
         obj['components'] = [{'type': 'Velmora.Presenter.Detail', 'fields': fields}]
-        obj['children'] = [part_object(did, p, index) for p in d.get('parts', [])]
+        obj['children'] = [part_object(did, group, p, index) for p in d.get('parts', [])]
     return obj
 
 
 def template(chair):
     cid = lower_camel(chair['name'])
-    root = {'id': cid, 'name': chair['name'], 'components': [{'type': 'Velmora.Presenter.BuildingUnit'}],
+    root = {'id': cid, 'name': chair['name'], 'components': [{'type': 'Velmora.Presenter.BuildingUnit'},
+                                                               {'type': 'Engine.ShadowCaster'}],
             'children': []}
-    for container, group, _view, index in GROUPS:
+    for container, group, index in GROUPS:
         container_id = cid + '.' + lower_camel(container)
         root['children'].append({'id': container_id, 'name': container, 'children': [
             detail_object(chair['name'], container_id, group, index, d) for d in chair[group]]})
@@ -127,132 +164,53 @@ def template(chair):
     return {'type': 'template', 'objects': [root]}
 
 
-# --- icons -------------------------------------------------------------------------------------
-
-def rotate(v, rot):
-    if not rot:
-        return v
-    x, y, z = v
-    rx, ry, rz = (math.radians(a) for a in rot)
-    # roll (z), then pitch (x), then yaw (y), as the engine applies Euler angles
-    x, y = x * math.cos(rz) - y * math.sin(rz), x * math.sin(rz) + y * math.cos(rz)
-    y, z = y * math.cos(rx) - z * math.sin(rx), y * math.sin(rx) + z * math.cos(rx)
-    x, z = x * math.cos(ry) + z * math.sin(ry), -x * math.sin(ry) + z * math.cos(ry)
-    return (x, y, z)
-
-
-def hull(points):
-    points = sorted(set(points))
-    if len(points) < 3:
-        return points
-
-    def cross(o, a, b):
-        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
-    lower, upper = [], []
-    for p in points:
-        while len(lower) >= 2 and cross(lower[-2], lower[-1], p) <= 0:
-            lower.pop()
-        lower.append(p)
-    for p in reversed(points):
-        while len(upper) >= 2 and cross(upper[-2], upper[-1], p) <= 0:
-            upper.pop()
-        upper.append(p)
-    return lower[:-1] + upper[:-1]
-
-
-def outline(p, view):
-    """The part's outline in the view's plane: (kind, data) with 2D points (right, up)."""
-    def project(v):
-        x, y, z = v
-        return {'front': (x, y), 'top': (x, -z), 'side': (-z, y)}[view]
-    c = p['pos']
-    if p['kind'] == 'sphere':
-        return 'circle', (project(c), p['radius'])
-    if p['kind'] == 'cylinder':
-        r, h = p['radius'], p['height']
-        pts = []
-        steps = p.get('segments', 16)
-        for k in range(steps):
-            a = 2 * math.pi * k / steps
-            for yy in (-h / 2, h / 2):
-                pts.append((r * math.cos(a), yy, r * math.sin(a)))
-    else:
-        sx, sy, sz = (s / 2 for s in p['size'])
-        pts = [(dx * sx, dy * sy, dz * sz) for dx in (-1, 1) for dy in (-1, 1) for dz in (-1, 1)]
-    world = [tuple(a + b for a, b in zip(rotate(v, p['rot']), c)) for v in pts]
-    return 'polygon', hull([tuple(round(q, 5) for q in project(v)) for v in world])
-
-
-def bounds(shapes):
-    xs, ys = [], []
-    for kind, data in shapes:
-        if kind == 'circle':
-            (cx, cy), r = data
-            xs += [cx - r, cx + r]
-            ys += [cy - r, cy + r]
-        else:
-            xs += [q[0] for q in data]
-            ys += [q[1] for q in data]
-    return xs, ys
-
-
-def span_of(parts, view):
-    xs, ys = bounds([outline(p, view) for p in parts])
-    return max(max(xs) - min(xs), max(ys) - min(ys), 1e-3)
-
-
-def draw_icon(parts, view, span):
-    """span: the largest extent among the group's alternatives, so their sizes compare."""
-    shapes = [outline(p, view) for p in parts]
-    xs, ys = bounds(shapes)
-    size, margin = 128, 18
-    scale = (size - 2 * margin) / span
-    mx, my = (max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2
-
-    def px(q):
-        return (size / 2 + (q[0] - mx) * scale, size / 2 - (q[1] - my) * scale)
-    canvas = Canvas(size, size)
-    canvas.rect(2, 2, 126, 126, rgb('#EFEBE3'), radius=14)
-    ink = rgb('#5C3D2A')
-    for kind, data in shapes:
-        if kind == 'circle':
-            (cx, cy), r = px(data[0]), data[1] * scale
-            canvas.ellipse(cx, cy, max(r, 1.5), max(r, 1.5), ink)
-        else:
-            poly = [px(q) for q in data]
-            canvas.polygon(poly, ink)
-            thin_stroke(canvas, poly, 3.0, ink)
-    return canvas
-
-
-def thin_stroke(canvas, poly, minimum, colour):
-    """Parts thinner than a couple of pixels get a stroke along their length, so they still show."""
-    xs, ys = [p[0] for p in poly], [p[1] for p in poly]
-    w, h = max(xs) - min(xs), max(ys) - min(ys)
-    if min(w, h) >= minimum:
-        return
-    cx, cy = (max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2
-    if w >= h:
-        canvas.line(min(xs), cy, max(xs), cy, minimum, colour)
-    else:
-        canvas.line(cx, min(ys), cx, max(ys), minimum, colour)
-
-
-def all_parts(d):
-    if 'left' in d:
-        return d['left'] + mirror(d['left'])
-    return d.get('parts', [])
-
-
 def generate(write_sprite, content):
     from chairs_data import CHAIRS
     for chair in CHAIRS:
         path = os.path.join(content, 'templates', 'chairs', chair['name'] + '.json')
+        made = template(chair)
         with open(path, 'w') as f:
-            f.write(json.dumps(template(chair), indent=2) + '\n')
-        for _container, group, view, _index in GROUPS:
-            view = chair.get('views', {}).get(group, view)
-            shown = [d for d in chair[group] if not d.get('none')]
-            span = max(span_of(all_parts(d), view) for d in shown)
-            for d in shown:
-                write_sprite(chair['name'], d['name'], draw_icon(all_parts(d), view, span))
+            f.write(json.dumps(made, indent=2) + '\n')
+        icons(chair['name'], made['objects'][0], write_sprite)
+
+
+def detail_parts(detail):
+    """The part objects of a detail object of a template (both sides of an armrest pair)."""
+    out = []
+    for child in detail.get('children', []):
+        if any(c['type'] == 'Engine.MeshFilter' for c in child.get('components', [])):
+            out.append(child)
+        else:
+            out += detail_parts(child)
+    return out
+
+
+ICON_COLOURS = {WOOD: (0.78, 0.58, 0.38), FABRIC: (0.74, 0.64, 0.55)}
+
+
+# Groups whose details come in mirrored pairs or fours spread across the chair: their icon shows the
+# left half (and what stands in the middle), twice as large as the whole would be.
+HALVED = ('Armrests', 'Legs', 'BackrestSides')
+
+
+def icons(chair_name, root, write_sprite):
+    for container in root['children']:
+        if container['name'] == 'SeatPoint':
+            continue
+        drawn = []
+        for detail in container['children']:
+            parts = detail_parts(detail)
+            if container['name'] in HALVED:
+                parts = [p for p in parts if p['transform']['position'][0] <= 1e-6]
+            if not parts:
+                continue  # the no-detail choice keeps its stop icon
+            drawn.append((detail['name'], [
+                (mesh_icons.part_triangles(p), ICON_COLOURS[[c for c in p['components']
+                                                               if c['type'] == 'Engine.MeshRenderer'][0]['fields']['materials'][0]])
+                for p in parts]))
+        span = 1e-3
+        for _name, parts in drawn:
+            x0, x1, y0, y1 = mesh_icons.extent_of([t for t, _ in parts])
+            span = max(span, x1 - x0, y1 - y0)
+        for name, parts in drawn:
+            write_sprite(chair_name, name, mesh_icons.draw(parts, span))

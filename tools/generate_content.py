@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the generated content: the HUD's face pictures, the shop icons of the generated chairs
-and the chair templates themselves (content/templates/chairs/Chair4.json and on). Everything is
-drawn or built here from numbers; nothing is taken from elsewhere. Run from anywhere:
+"""Writes the generated content: the HUD's face pictures, the chair templates
+(content/templates/chairs/) and their shop icons (content/Sprites/<chair>/). Everything is drawn
+or built here from numbers; nothing is taken from elsewhere. Run from anywhere:
 
     python3 tools/generate_content.py            # everything
     python3 tools/generate_content.py faces      # only the face pictures

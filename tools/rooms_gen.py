@@ -24,10 +24,23 @@ MATERIALS = {
     'RoomSofa': '#6E8FB0', 'RoomCushion': '#E6B04A', 'RoomHedge': '#5E9E4E',
     'RoomFence': '#F2EEE6', 'RoomBrass': '#C9A44C',
 }
+# Wood, shown with its grain: (bare colour, grain strength). The level's own tables too; not the
+# floors, whose grain would be shaded over most of the screen in every frame.
+WOODS = {
+    'RoomCounter': ('#7A4E2D', 0.4), 'RoomDarkWood': ('#4A3022', 0.35),
+    'LevelOakTable': ('#8A5A33', 0.4), 'LevelDarkTable': ('#4E3323', 0.35),
+}
 
 
 def shape_box(size):
     return {'kind': 'box', 'size': size}
+
+
+def shape_bevel(size, bevel=0.012):
+    """A box with its edges bevelled (furniture and fittings; walls, floors and small repeated
+    pieces stay plain boxes, which cost a twelfth of the triangles)."""
+    return {'kind': 'roundedBox', 'size': size, 'cornerRadius': round(min(bevel, 0.2 * min(size)), 4),
+            'segments': 2}
 
 
 def shape_rounded(size, radius):
@@ -61,13 +74,17 @@ class Room:
             obj['children'] = children
         return obj
 
-    def group(self, name, pos, children, rot=None):
+    def group(self, name, pos, children, rot=None, caster=True):
+        """caster: the group stands on the floor and casts a shadow there."""
         self.count += 1
         transform = {'position': pos}
         if rot:
             transform['rotation'] = rot
-        return {'id': '%s.%s%d' % (self.key, name[0].lower() + name[1:], self.count), 'name': name,
-                'transform': transform, 'children': children}
+        obj = {'id': '%s.%s%d' % (self.key, name[0].lower() + name[1:], self.count), 'name': name,
+               'transform': transform, 'children': children}
+        if caster:
+            obj['components'] = [{'type': 'Engine.ShadowCaster'}]
+        return obj
 
     # --- the shell -----------------------------------------------------------------------------
     def shell(self, floor, wall):
@@ -87,8 +104,8 @@ class Room:
         ])
 
     def window(self, pos, w=1.8, h=1.4):
-        return self.group('Window', pos, [
-            self.mesh('Frame', [0, 0, 0], shape_box([w + 0.16, h + 0.16, 0.06]), 'RoomFrame'),
+        return self.group('Window', pos, caster=False, children=[
+            self.mesh('Frame', [0, 0, 0], shape_bevel([w + 0.16, h + 0.16, 0.06]), 'RoomFrame'),
             self.mesh('Glass', [0, 0, -0.04], shape_box([w, h, 0.04]), 'RoomGlass'),
             self.mesh('Mullion', [0, 0, -0.07], shape_box([0.06, h, 0.03]), 'RoomFrame'),
             self.mesh('Transom', [0, 0, -0.07], shape_box([w, 0.06, 0.03]), 'RoomFrame'),
@@ -97,10 +114,10 @@ class Room:
     def shelf(self, pos, w, h, wood, books, rows=3):
         parts = [self.mesh('Back', [0, h / 2, 0.18], shape_box([w, h, 0.04]), wood)]
         for side in (-1, 1):
-            parts.append(self.mesh('Side', [side * w / 2, h / 2, 0], shape_box([0.05, h, 0.4]), wood))
+            parts.append(self.mesh('Side', [side * w / 2, h / 2, 0], shape_bevel([0.05, h, 0.4]), wood))
         step = h / rows
         for r in range(rows + 1):
-            parts.append(self.mesh('Board', [0, r * step, 0], shape_box([w, 0.04, 0.4]), wood))
+            parts.append(self.mesh('Board', [0, r * step, 0], shape_bevel([w, 0.04, 0.4]), wood))
         for r in range(rows):
             x = -w / 2 + 0.08
             k = 0
@@ -124,8 +141,8 @@ class Room:
         return self.mesh('Rug', [pos[0], 0.01, pos[2]], shape_rounded([size[0], 0.02, size[1]], 0.01), material)
 
     def picture(self, pos, w, h, colour):
-        return self.group('Picture', pos, [
-            self.mesh('Frame', [0, 0, 0], shape_box([w + 0.1, h + 0.1, 0.05]), 'RoomBrass'),
+        return self.group('Picture', pos, caster=False, children=[
+            self.mesh('Frame', [0, 0, 0], shape_bevel([w + 0.1, h + 0.1, 0.05]), 'RoomBrass'),
             self.mesh('Canvas', [0, 0, -0.03], shape_box([w, h, 0.02]), colour),
         ])
 
@@ -133,12 +150,12 @@ class Room:
 def cafe(r):
     return r.shell('LevelWoodFloor', 'LevelWarmWall') + [
         r.group('Counter', [-3.4, 0, 4.6], [
-            r.mesh('Body', [0, 0.5, 0], shape_box([2.6, 1.0, 0.8]), 'RoomCounter'),
-            r.mesh('Top', [0, 1.03, 0], shape_box([2.7, 0.06, 0.9]), 'RoomCream'),
+            r.mesh('Body', [0, 0.5, 0], shape_bevel([2.6, 1.0, 0.8]), 'RoomCounter'),
+            r.mesh('Top', [0, 1.03, 0], shape_bevel([2.7, 0.06, 0.9]), 'RoomCream'),
             r.mesh('Machine', [-0.7, 1.3, 0.1], shape_rounded([0.5, 0.5, 0.4], 0.05), 'RoomMetal'),
             r.mesh('Cups', [0.6, 1.12, 0], shape_cyl(0.08, 0.12), 'RoomCream')]),
-        r.group('Menu', [-3.4, 2.6, 6.35], [
-            r.mesh('Board', [0, 0, 0], shape_box([2.0, 1.1, 0.05]), 'RoomChalkboard'),
+        r.group('Menu', [-3.4, 2.6, 6.35], caster=False, children=[
+            r.mesh('Board', [0, 0, 0], shape_bevel([2.0, 1.1, 0.05]), 'RoomChalkboard'),
             r.mesh('Line', [0, 0.25, -0.03], shape_box([1.4, 0.06, 0.01]), 'RoomChalk'),
             r.mesh('Line', [-0.2, 0.0, -0.03], shape_box([1.0, 0.06, 0.01]), 'RoomChalk'),
             r.mesh('Line', [0.1, -0.25, -0.03], shape_box([1.2, 0.06, 0.01]), 'RoomChalk')]),
@@ -179,13 +196,13 @@ def office(r):
         r.window([-2.8, 2.4, 6.35], 2.4, 1.6),
         r.window([2.8, 2.4, 6.35], 2.4, 1.6),
         r.group('Desk', [-3.6, 0, 4.8], [
-            r.mesh('Top', [0, 0.74, 0], shape_box([1.8, 0.05, 0.8]), 'RoomDesk'),
-            r.mesh('Drawers', [0.6, 0.36, 0], shape_box([0.5, 0.72, 0.72]), 'RoomMetal'),
-            r.mesh('LegLeft', [-0.85, 0.36, 0], shape_box([0.05, 0.72, 0.7]), 'RoomMetal'),
-            r.mesh('Screen', [0, 1.05, 0.2], shape_box([0.7, 0.42, 0.04]), 'RoomScreen'),
+            r.mesh('Top', [0, 0.74, 0], shape_bevel([1.8, 0.05, 0.8]), 'RoomDesk'),
+            r.mesh('Drawers', [0.6, 0.36, 0], shape_bevel([0.5, 0.72, 0.72]), 'RoomMetal'),
+            r.mesh('LegLeft', [-0.85, 0.36, 0], shape_bevel([0.05, 0.72, 0.7]), 'RoomMetal'),
+            r.mesh('Screen', [0, 1.05, 0.2], shape_bevel([0.7, 0.42, 0.04]), 'RoomScreen'),
             r.mesh('Stand', [0, 0.85, 0.22], shape_box([0.06, 0.2, 0.06]), 'RoomMetal')]),
         r.group('Cabinet', [4.7, 0, 5.6], [
-            r.mesh('Body', [0, 0.65, 0], shape_box([0.6, 1.3, 0.6]), 'RoomMetal')]
+            r.mesh('Body', [0, 0.65, 0], shape_bevel([0.6, 1.3, 0.6]), 'RoomMetal')]
             + [r.mesh('Drawer', [0, 0.25 + 0.4 * i, -0.31], shape_box([0.5, 0.3, 0.02]), 'RoomDesk') for i in range(3)]),
         r.plant([3.6, 0, 5.7], 1.2),
     ]
@@ -195,23 +212,23 @@ def barber(r):
     tiles = [r.mesh('Tile', [-5.5 + i, 0.005, -4.5 + j], shape_box([1, 0.01, 1]), 'RoomCheckerDark')
              for i in range(12) for j in range(12) if (i + j) % 2 == 0]
     return r.shell('RoomCheckerLight', 'RoomBarberWall') + [
-        r.group('Tiles', [0, 0, 1.5], tiles),
-        r.group('Mirror', [-2.6, 1.9, 6.35], [
-            r.mesh('Frame', [0, 0, 0], shape_box([2.4, 1.5, 0.05]), 'RoomBrass'),
+        r.group('Tiles', [0, 0, 1.5], tiles, caster=False),
+        r.group('Mirror', [-2.6, 1.9, 6.35], caster=False, children=[
+            r.mesh('Frame', [0, 0, 0], shape_bevel([2.4, 1.5, 0.05]), 'RoomBrass'),
             r.mesh('Glass', [0, 0, -0.03], shape_box([2.2, 1.3, 0.02]), 'RoomMirror')]),
         r.group('Counter', [-2.6, 0, 6.05], [
-            r.mesh('Body', [0, 0.45, 0], shape_box([2.6, 0.9, 0.5]), 'RoomFrame'),
+            r.mesh('Body', [0, 0.45, 0], shape_bevel([2.6, 0.9, 0.5]), 'RoomFrame'),
             r.mesh('Bottle', [-0.8, 1.02, 0], shape_cyl(0.06, 0.24, 12), 'RoomBookBlue'),
             r.mesh('Bottle', [-0.6, 1.0, 0], shape_cyl(0.05, 0.2, 12), 'RoomPoleRed'),
             r.mesh('Bottle', [0.7, 1.03, 0], shape_cyl(0.07, 0.26, 12), 'RoomBookGreen')]),
-        r.group('BarberPole', [2.4, 1.8, 6.25], [
+        r.group('BarberPole', [2.4, 1.8, 6.25], caster=False, children=[
             r.mesh('Stripe', [0, -0.6 + 0.2 * i, 0], shape_cyl(0.12, 0.2, 16), 'RoomPoleRed' if i % 2 == 0 else 'RoomFrame')
             for i in range(7)] + [r.mesh('Cap', [0, 0.8, 0], shape_sphere(0.14), 'RoomBrass'),
                                    r.mesh('Cap', [0, -0.8, 0], shape_sphere(0.14), 'RoomBrass')]),
         r.group('WaitingSeat', [4.3, 0, 5.2], [
             r.mesh('Seat', [0, 0.45, 0], shape_rounded([1.4, 0.2, 0.6], 0.06), 'RoomLeather'),
             r.mesh('Back', [0, 0.85, 0.25], shape_rounded([1.4, 0.6, 0.12], 0.05), 'RoomLeather'),
-            r.mesh('Legs', [0, 0.18, 0], shape_box([1.3, 0.36, 0.5]), 'RoomMetal')]),
+            r.mesh('Legs', [0, 0.18, 0], shape_bevel([1.3, 0.36, 0.5]), 'RoomMetal')]),
     ]
 
 
@@ -228,29 +245,33 @@ def library(r):
     ]
 
 
+def light(background, direction, key, sky, ground, shadow=0.45, floor=0.0):
+    """A room's light. Light adds up in linear space and is written gamma-encoded, so these are linear
+    intensities: a key light along direction, an ambient from the sky (above) and the ground (below)."""
+    return {'background': background + [1], 'lightDirection': direction, 'lightColor': key + [1],
+            'ambientColor': sky + [1], 'groundColor': ground + [1], 'shadowStrength': shadow,
+            'floorHeight': floor}
+
+
 ROOMS = [
     # scene, room key, name shown in the header, header colour, build, lighting
-    ('ChairLevel1', 'cafe', 'Corner cafe', None, cafe, None),
+    ('ChairLevel1', 'cafe', 'Corner cafe', None, cafe,
+     light([0.62, 0.74, 0.86], [0.35, -1.0, 0.55], [0.95, 0.86, 0.72], [0.17, 0.16, 0.16], [0.1, 0.07, 0.05])),
     ('ChairLevel2', 'terrace', 'Garden terrace', None, terrace,
-     {'background': [0.7, 0.85, 0.95, 1], 'lightDirection': [0.2, -1.0, 0.4], 'lightColor': [0.62, 0.62, 0.58, 1],
-      'ambientColor': [0.34, 0.36, 0.37, 1]}),
+     light([0.7, 0.85, 0.95], [0.45, -1.0, 0.35], [1.0, 0.96, 0.86], [0.2, 0.24, 0.3], [0.09, 0.1, 0.06], 0.5)),
     ('ChairLevel3', 'loft', 'City loft', None, loft,
-     {'background': [0.55, 0.62, 0.72, 1], 'lightDirection': [-0.4, -1.0, 0.5], 'lightColor': [0.72, 0.74, 0.8, 1],
-      'ambientColor': [0.36, 0.38, 0.44, 1]}),
+     light([0.55, 0.62, 0.72], [-0.4, -1.0, 0.5], [0.82, 0.86, 0.95], [0.2, 0.22, 0.28], [0.08, 0.08, 0.1])),
     ('ChairLevel4', 'office', 'Open office', [0.3, 0.4, 0.5, 1], office,
-     {'background': [0.8, 0.86, 0.9, 1], 'lightDirection': [0.0, -1.0, 0.35], 'lightColor': [0.8, 0.82, 0.86, 1],
-      'ambientColor': [0.42, 0.43, 0.46, 1]}),
+     light([0.8, 0.86, 0.9], [0.0, -1.0, 0.35], [0.78, 0.8, 0.84], [0.27, 0.28, 0.31], [0.12, 0.12, 0.13], 0.35)),
     ('ChairLevel5', 'barber', "Barber's shop", [0.62, 0.16, 0.16, 1], barber,
-     {'background': [0.75, 0.88, 0.85, 1], 'lightDirection': [0.5, -1.0, 0.3], 'lightColor': [0.82, 0.78, 0.7, 1],
-      'ambientColor': [0.42, 0.4, 0.38, 1]}),
+     light([0.75, 0.88, 0.85], [0.5, -1.0, 0.3], [0.92, 0.86, 0.74], [0.2, 0.21, 0.2], [0.1, 0.09, 0.08], 0.45,
+           0.01)),
     ('ChairLevel6', 'library', 'Old library', [0.24, 0.33, 0.24, 1], library,
-     {'background': [0.3, 0.26, 0.22, 1], 'lightDirection': [-0.3, -1.0, 0.6], 'lightColor': [0.8, 0.68, 0.5, 1],
-      'ambientColor': [0.32, 0.29, 0.26, 1]}),
+     light([0.3, 0.26, 0.22], [-0.3, -1.0, 0.6], [0.95, 0.76, 0.52], [0.11, 0.1, 0.09], [0.06, 0.045, 0.035], 0.55,
+           0.02)),
 ]
 
 SHELL = ('Floor', 'BackWall', 'LeftWall', 'RightWall')
-DEFAULT_LIGHT = {'background': [0.62, 0.74, 0.86, 1], 'lightDirection': [0.35, -1.0, 0.55],
-                 'lightColor': [0.75, 0.75, 0.72, 1], 'ambientColor': [0.38, 0.38, 0.42, 1]}
 
 
 def find(objects, name):
@@ -270,9 +291,16 @@ def build_scene(base, existing, scene, key, title, header, build, light):
     room = Room(key)
     room_object = {'id': 'room', 'name': 'Room',
                    'components': [{'type': 'Velmora.Component.RoomName', 'fields': {'displayName': title}},
-                                  {'type': 'Engine.SceneLighting', 'fields': light or DEFAULT_LIGHT}],
+                                  {'type': 'Engine.SceneLighting', 'fields': light}],
                    'children': build(room)}
     objects.insert(objects.index(location) + 1, room_object)
+    table = find(location['children'], 'Table')
+    if not any(c['type'] == 'Engine.ShadowCaster' for c in table.get('components', [])):
+        table.setdefault('components', []).append({'type': 'Engine.ShadowCaster'})
+    for part in table['children']:  # the table's legs taper towards the floor
+        shape = part['components'][0]['fields']['shape']
+        if part['name'].startswith('Leg') and shape['kind'] == 'cylinder':
+            shape['taper'] = 0.3
     header_object = find(objects, 'LevelHeader')
     back = header_object['children'][0]
     if header:
@@ -291,6 +319,10 @@ def main():
     for name, colour in MATERIALS.items():
         with open(os.path.join(CONTENT, 'Materials', name + '.json'), 'w') as f:
             f.write(json.dumps({'type': 'Material', 'fields': {'color': colour}}, indent=2) + '\n')
+    for name, (bare, grain) in WOODS.items():
+        with open(os.path.join(CONTENT, 'Materials', name + '.json'), 'w') as f:
+            f.write(json.dumps({'type': 'Material', 'fields': {'color': '#FFFFFF', 'grain': grain,
+                                                               'bareColor': bare}}, indent=2) + '\n')
     scenes = os.path.join(CONTENT, 'scenes')
     with open(os.path.join(scenes, 'ChairLevel1.json')) as f:
         base = json.load(f)

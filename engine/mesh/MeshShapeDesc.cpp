@@ -20,6 +20,20 @@ float ClampDimension(float value) {
     return std::max(value, MinDimension);
 }
 
+constexpr float MaxTaper = 0.9f;
+
+// Full size of the built shape before shaping.
+Vector3 ShapeExtent(const MeshShapeDesc& d) {
+    switch (d.kind) {
+    case MeshShapeKind::Cylinder:
+        return {2.0f * d.radius, d.height, 2.0f * d.radius};
+    case MeshShapeKind::Sphere:
+        return Vector3(2.0f * d.radius);
+    default:
+        return d.size;
+    }
+}
+
 bool UsesSize(MeshShapeKind kind) {
     return kind == MeshShapeKind::Box || kind == MeshShapeKind::RoundedBox || kind == MeshShapeKind::Plane;
 }
@@ -130,6 +144,15 @@ MeshShapeDesc MeshShapeDesc::Normalized() const {
         n.subdivisions = std::clamp(subdivisions, 1, MaxSubdivisions);
         break;
     }
+    if (kind != MeshShapeKind::Plane) {
+        Vector3 extent = ShapeExtent(n);
+        auto clampFinite = [](float value, float lo, float hi) {
+            return std::isfinite(value) ? std::clamp(value, lo, hi) : 0.0f;
+        };
+        n.taper = clampFinite(taper, -MaxTaper, MaxTaper);
+        n.sag = clampFinite(sag, 0.0f, 0.5f * extent.y);
+        n.bend = clampFinite(bend, -extent.x, extent.x);
+    }
     return n;
 }
 
@@ -152,6 +175,9 @@ std::string MeshShapeDesc::Problem() const {
     note(kind != MeshShapeKind::Box && kind != MeshShapeKind::Plane && n.segments != segments,
          "segments out of range");
     note(kind == MeshShapeKind::Sphere && n.rings != rings, "rings out of range");
+    note(kind != MeshShapeKind::Plane && n.taper != taper, "taper out of range");
+    note(kind != MeshShapeKind::Plane && n.sag != sag, "sag out of range");
+    note(kind != MeshShapeKind::Plane && n.bend != bend, "bend out of range");
     return problems;
 }
 
@@ -213,6 +239,9 @@ std::optional<MeshShapeDesc> MeshShapeDesc::FromJson(const nlohmann::json& json)
     readInt("subdivisions", desc.subdivisions);
     readInt("segments", desc.segments);
     readInt("rings", desc.rings);
+    readFloat("taper", desc.taper);
+    readFloat("sag", desc.sag);
+    readFloat("bend", desc.bend);
     if (auto it = json.find("caps"); it != json.end()) {
         if (!it->is_boolean()) {
             Log::Error("Mesh shape: \"caps\" must be true or false");
@@ -256,6 +285,10 @@ nlohmann::json MeshShapeDesc::ToJson() const {
         json["subdivisions"] = subdivisions;
         break;
     }
+    // Only where they shape something, so plain shapes read as they always did.
+    if (taper != 0.0f) json["taper"] = taper;
+    if (sag != 0.0f) json["sag"] = sag;
+    if (bend != 0.0f) json["bend"] = bend;
     return json;
 }
 
@@ -278,6 +311,9 @@ size_t MeshShapeDescHash::operator()(const MeshShapeDesc& desc) const {
     mix(static_cast<size_t>(desc.segments));
     mix(static_cast<size_t>(desc.rings));
     mix(desc.caps ? 1u : 0u);
+    mix(bits(desc.taper));
+    mix(bits(desc.sag));
+    mix(bits(desc.bend));
     return h;
 }
 

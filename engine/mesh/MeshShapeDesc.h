@@ -38,6 +38,19 @@ struct MeshShapeDesc {
     /// Cylinder: close the ends.
     bool caps = true;
 
+    // Shaping, applied to every kind but the plane after it is built (UVs stay as built, normals
+    // follow the new surface); 0 leaves the shape as it is. A face needs vertices across it for
+    // sag and bend to show: give it subdivisions (segments for a cylinder's bend).
+    /// Width and depth of the bottom (-Y) end against the top's are 1 - taper, narrowing
+    /// linearly between: a leg that thins towards the floor. In [-0.9, 0.9].
+    float taper = 0.0f;
+    /// The top sinks in its middle by this much (metres), fading to nothing at the edges and to
+    /// the flat bottom: a cushion that has been sat on. At most half the height.
+    float sag = 0.0f;
+    /// The middle bows towards +Z by this much (metres), fading to nothing at the two ends along
+    /// X: a curved slat or rail. At most the width along X.
+    float bend = 0.0f;
+
     static MeshShapeDesc Box(const Vector3& size, int subdivisions = 1);
     static MeshShapeDesc RoundedBox(const Vector3& size, float cornerRadius, int segments = 8,
                                     int subdivisions = 1);

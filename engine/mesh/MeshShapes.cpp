@@ -4,6 +4,7 @@
 #include "engine/services/Log.h"
 
 #include <algorithm>
+#include <glm/matrix.hpp>
 #include <cmath>
 #include <mutex>
 #include <numeric>
@@ -307,6 +308,63 @@ Mesh BuildPlane(float sizeX, float sizeZ, int subdivisions) {
     return builder.Finish();
 }
 
+// The shaping of MeshShapeDesc (taper, sag, bend) as a map of the built shape's points; half is
+// the shape's half extent before shaping.
+Vector3 Shaped(const Vector3& p, const Vector3& half, float taper, float sag, float bend) {
+    auto fade = [](float t) { return std::max(0.0f, 1.0f - t * t); };
+    float up = std::clamp((p.y + half.y) / (2.0f * half.y), 0.0f, 1.0f); // 0 at the bottom, 1 on top
+    float width = 1.0f - taper * (1.0f - up);
+    return {p.x * width, p.y - sag * up * fade(p.x / half.x) * fade(p.z / half.z),
+            p.z * width + bend * fade(p.x / half.x)};
+}
+
+// Moves every vertex by Shaped and turns its normal by the map's inverse transpose (its Jacobian
+// taken by central differences), so light follows the new surface; UVs and triangles stay.
+Mesh ApplyShaping(Mesh mesh, const MeshShapeDesc& d) {
+    if (d.taper == 0.0f && d.sag == 0.0f && d.bend == 0.0f) return mesh;
+    Vector3 half = d.kind == MeshShapeKind::Cylinder ? Vector3(d.radius, 0.5f * d.height, d.radius)
+                   : d.kind == MeshShapeKind::Sphere ? Vector3(d.radius)
+                                                      : d.size * 0.5f;
+    float step = 1e-3f * std::min({half.x, half.y, half.z});
+    std::vector<Vector3> positions = mesh.Positions();
+    std::vector<Vector3> normals = mesh.Normals();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Vector3 p = positions[i];
+        auto at = [&](const Vector3& q) { return Shaped(q, half, d.taper, d.sag, d.bend); };
+        glm::mat3 jacobian;
+        for (int axis = 0; axis < 3; ++axis) {
+            Vector3 e(0.0f);
+            e[axis] = step;
+            jacobian[axis] = (at(p + e) - at(p - e)) / (2.0f * step);
+        }
+        positions[i] = at(p);
+        if (i < normals.size()) {
+            Vector3 n = glm::transpose(glm::inverse(jacobian)) * normals[i];
+            float length = glm::length(n);
+            if (length > 0.0f && std::isfinite(length)) normals[i] = n / length;
+        }
+    }
+    mesh.SetPositions(std::move(positions));
+    mesh.SetNormals(std::move(normals));
+    return mesh;
+}
+
+Mesh BuildUnshaped(const MeshShapeDesc& d) {
+    switch (d.kind) {
+    case MeshShapeKind::Box:
+        return BuildBoxLike(d.size, 0.0f, d.subdivisions, 1);
+    case MeshShapeKind::RoundedBox:
+        return BuildBoxLike(d.size, d.cornerRadius, d.subdivisions, std::max(1, (d.segments + 1) / 2));
+    case MeshShapeKind::Cylinder:
+        return BuildCylinder(d.radius, d.height, d.segments, d.caps, d.subdivisions);
+    case MeshShapeKind::Sphere:
+        return BuildSphere(d.radius, d.segments, d.rings);
+    case MeshShapeKind::Plane:
+        return BuildPlane(d.size.x, d.size.z, d.subdivisions);
+    }
+    return Mesh();
+}
+
 struct SharedShapes {
     std::mutex mutex;
     std::unordered_map<MeshShapeDesc, std::shared_ptr<const Mesh>, MeshShapeDescHash> meshes;
@@ -324,19 +382,7 @@ Mesh MeshShapes::Build(const MeshShapeDesc& desc) {
         Log::Warning(std::string("Mesh shape ") + MeshShapeKindName(desc.kind) + ": " + problem +
                      ", clamped");
     MeshShapeDesc d = desc.Normalized();
-    switch (d.kind) {
-    case MeshShapeKind::Box:
-        return BuildBoxLike(d.size, 0.0f, d.subdivisions, 1);
-    case MeshShapeKind::RoundedBox:
-        return BuildBoxLike(d.size, d.cornerRadius, d.subdivisions, std::max(1, (d.segments + 1) / 2));
-    case MeshShapeKind::Cylinder:
-        return BuildCylinder(d.radius, d.height, d.segments, d.caps, d.subdivisions);
-    case MeshShapeKind::Sphere:
-        return BuildSphere(d.radius, d.segments, d.rings);
-    case MeshShapeKind::Plane:
-        return BuildPlane(d.size.x, d.size.z, d.subdivisions);
-    }
-    return Mesh();
+    return ApplyShaping(BuildUnshaped(d), d);
 }
 
 std::shared_ptr<const Mesh> MeshShapes::Shared(const MeshShapeDesc& desc) {

@@ -9,7 +9,10 @@ TypeRegistration<Material, Asset> registration;
 }
 
 void Material::Describe(TypeBuilder<Material>& type) {
-    type.Field("color", &Material::color).ContentPathField("texture", &Material::texture);
+    type.Field("color", &Material::color)
+        .ContentPathField("texture", &Material::texture)
+        .Field("grain", &Material::grain)
+        .Field("bareColor", &Material::bareColor);
 }
 
 std::unique_ptr<Material> Material::Clone() const {

@@ -16,12 +16,18 @@ class TypeBuilder;
 
 class Material : public Asset {
 public:
-    /// Authored: "color", "texture".
+    /// Authored: "color", "texture", "grain", "bareColor".
     static void Describe(TypeBuilder<Material>& type);
 
     Color color = Color::White();
     /// Path under the content folder; empty: no texture.
     std::string texture;
+    /// Above 0 the surface is bare wood wherever its texture is white (or it has none): bareColor
+    /// streaked with a grain of this strength (up to 1) along the mesh's longest side. Where the
+    /// texture departs from white (paint), its colour covers the wood. The texture's texels are
+    /// never touched, so what paint counters read stays what was painted.
+    float grain = 0.0f;
+    Color bareColor = Color::White();
 
     /// A run-time copy with the same values, named after this one; it belongs to no file.
     std::unique_ptr<Material> Clone() const;

@@ -5,7 +5,7 @@ namespace Engine {
 namespace {
 
 const char* const KnownFields =
-    "kind, size, cornerRadius, radius, height, subdivisions, segments, rings, caps";
+    "kind, size, cornerRadius, radius, height, subdivisions, segments, rings, caps, taper, sag, bend";
 
 std::string KindNames() {
     std::string names;
@@ -59,6 +59,12 @@ void FieldCodec<MeshShapeDesc>::Read(MeshShapeDesc& out, const Json& value, Read
             FieldCodec<int>::Read(desc.segments, *it, context);
         } else if (key == "rings") {
             FieldCodec<int>::Read(desc.rings, *it, context);
+        } else if (key == "taper") {
+            FieldCodec<float>::Read(desc.taper, *it, context);
+        } else if (key == "sag") {
+            FieldCodec<float>::Read(desc.sag, *it, context);
+        } else if (key == "bend") {
+            FieldCodec<float>::Read(desc.bend, *it, context);
         } else if (key == "caps") {
             FieldCodec<bool>::Read(desc.caps, *it, context);
         } else {

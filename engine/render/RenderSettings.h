@@ -20,10 +20,19 @@ struct RenderSettings {
     Color background{0.62f, 0.74f, 0.86f, 1.0f};
     /// The bars outside it.
     Color barColor = Color::Black();
-    /// The way the light travels, in world space (need not be normalised).
+    /// The key light: the way it travels, in world space (need not be normalised).
     Vector3 lightDirection{0.35f, -1.0f, 0.55f};
+    /// Light is added in linear space and the sum written gamma-encoded, so these are linear
+    /// intensities; material colours and textures are read as gamma-encoded (sRGB-like).
     Color lightColor{0.75f, 0.75f, 0.72f, 1.0f};
+    /// The ambient from above (the sky) and from below (the ground bounce), blended by how far a
+    /// surface faces up.
     Color ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
+    Color groundColor{0.38f, 0.38f, 0.42f, 1.0f};
+    /// How dark the shadows of ShadowCasters are where they touch the floor, in [0, 1]; 0 draws none.
+    float shadowStrength = 0.45f;
+    /// The floor the shadows fall on: the plane y = floorHeight.
+    float floorHeight = 0.0f;
 
     /// The 3D layer's resolution against the screen's, in (0, 1]: below 1 the scene is drawn
     /// into a smaller picture that is stretched (filtered) over the letterbox, and the screen
@@ -38,6 +47,8 @@ struct RenderSettings {
 /// What the last frame cost and did.
 struct RenderStats {
     int meshDraws = 0;
+    /// Parts flattened into shadows, and contact blobs laid under casters.
+    int shadowDraws = 0;
     /// Triangles of the meshes drawn (particles and the screen layer are counted apart).
     size_t meshTriangles = 0;
     int particleQuads = 0;

@@ -49,7 +49,10 @@ void SceneLighting::Describe(TypeBuilder<SceneLighting>& type) {
     type.Field("background", &SceneLighting::background)
         .Field("lightDirection", &SceneLighting::lightDirection)
         .Field("lightColor", &SceneLighting::lightColor)
-        .Field("ambientColor", &SceneLighting::ambientColor);
+        .Field("ambientColor", &SceneLighting::ambientColor)
+        .Field("groundColor", &SceneLighting::groundColor)
+        .Field("shadowStrength", &SceneLighting::shadowStrength)
+        .Field("floorHeight", &SceneLighting::floorHeight);
 }
 
 void SceneLighting::ApplyTo(RenderSettings& settings) const {
@@ -57,6 +60,9 @@ void SceneLighting::ApplyTo(RenderSettings& settings) const {
     settings.lightDirection = lightDirection;
     settings.lightColor = lightColor;
     settings.ambientColor = ambientColor;
+    settings.groundColor = groundColor.a > 0.0f ? groundColor : ambientColor;
+    settings.shadowStrength = shadowStrength;
+    settings.floorHeight = floorHeight;
 }
 
 } // namespace Engine

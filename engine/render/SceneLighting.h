@@ -15,7 +15,9 @@ struct RenderSettings;
 
 class SceneLighting : public Component {
 public:
-    /// Authored: "background", "lightDirection", "lightColor", "ambientColor".
+    /// Authored: "background", "lightDirection", "lightColor", "ambientColor" (from the sky),
+    /// "groundColor" (from below), "shadowStrength", "floorHeight" (see RenderSettings). A room
+    /// authored before the ground colour existed gets its sky's.
     static void Describe(TypeBuilder<SceneLighting>& type);
 
     Color background{0.62f, 0.74f, 0.86f, 1.0f};
@@ -23,6 +25,10 @@ public:
     Vector3 lightDirection{0.35f, -1.0f, 0.55f};
     Color lightColor{0.75f, 0.75f, 0.72f, 1.0f};
     Color ambientColor{0.38f, 0.38f, 0.42f, 1.0f};
+    /// Alpha 0: not authored, the sky's ambient is used from below too.
+    Color groundColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float shadowStrength = 0.45f;
+    float floorHeight = 0.0f;
 
     ~SceneLighting() override;
 

@@ -331,3 +331,73 @@ TEST_F(MeshShapeDescription, MalformedJsonIsRejectedAndLogged) {
         EXPECT_GE(Log::Count(LogLevel::Error), 1u) << text;
     }
 }
+
+TEST_F(MeshShapeBuild, ShapingMovesPointsAsDescribedAndKeepsUvsAndTriangles) {
+    struct Case {
+        const char* name;
+        MeshShapeDesc desc;
+        float taper, sag, bend;
+    };
+    const Case cases[] = {
+        {"tapered leg", MeshShapeDesc::Cylinder(0.05f, 0.4f, 16), 0.3f, 0.0f, 0.0f},
+        {"sagging cushion", MeshShapeDesc::RoundedBox({0.6f, 0.1f, 0.5f}, 0.03f, 6, 6), 0.0f, 0.02f, 0.0f},
+        {"bent slat", MeshShapeDesc::RoundedBox({0.6f, 0.08f, 0.03f}, 0.006f, 2, 8), 0.0f, 0.0f, 0.03f},
+        {"all three", MeshShapeDesc::Box({0.5f, 0.5f, 0.5f}, 6), 0.2f, 0.05f, -0.04f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshShapeDesc shaped = c.desc;
+        shaped.taper = c.taper;
+        shaped.sag = c.sag;
+        shaped.bend = c.bend;
+        EXPECT_TRUE(shaped.Problem().empty()) << shaped.Problem();
+        Mesh plain = MeshShapes::Build(c.desc), mesh = MeshShapes::Build(shaped);
+        ASSERT_TRUE(mesh.IsValid()) << mesh.Problem();
+        // Painting bakes the UV layout: it must be the plain shape's, triangle for triangle.
+        EXPECT_EQ(mesh.Uvs(), plain.Uvs());
+        EXPECT_EQ(mesh.Indices(), plain.Indices());
+        Vector3 half = plain.Bounds().Extents();
+        for (size_t v = 0; v < mesh.VertexCount(); ++v) {
+            const Vector3 p = plain.Positions()[v], q = mesh.Positions()[v];
+            float up = (p.y + half.y) / (2.0f * half.y);
+            float width = 1.0f - c.taper * (1.0f - up);
+            float fadeX = std::max(0.0f, 1.0f - (p.x / half.x) * (p.x / half.x));
+            float fadeZ = std::max(0.0f, 1.0f - (p.z / half.z) * (p.z / half.z));
+            EXPECT_NEAR(q.x, p.x * width, 1e-5f);
+            EXPECT_NEAR(q.y, p.y - c.sag * up * fadeX * fadeZ, 1e-5f);
+            EXPECT_NEAR(q.z, p.z * width + c.bend * fadeX, 1e-5f);
+            EXPECT_NEAR(glm::length(mesh.Normals()[v]), 1.0f, 1e-4f);
+        }
+        // Normals follow the new surface: each still agrees with the faces it belongs to.
+        for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
+            uint32_t i[3];
+            ASSERT_TRUE(mesh.TriangleCorners(t, i[0], i[1], i[2]));
+            const auto& p = mesh.Positions();
+            Vector3 face = glm::cross(p[i[1]] - p[i[0]], p[i[2]] - p[i[0]]);
+            if (glm::length(face) < 1e-9f) continue;
+            for (uint32_t v : i)
+                EXPECT_GT(glm::dot(glm::normalize(face), mesh.Normals()[v]), 0.5f) << "triangle " << t;
+        }
+    }
+}
+
+TEST_F(MeshShapeDescription, ShapingIsClampedAndSplitsTheSharedMeshes) {
+    MeshShapeDesc leg = MeshShapeDesc::Cylinder(0.05f, 0.4f);
+    MeshShapeDesc bad = leg;
+    bad.taper = 2.0f;
+    bad.sag = 1.0f; // more than half the height
+    EXPECT_EQ(bad.Problem(), "taper out of range, sag out of range");
+    EXPECT_FLOAT_EQ(bad.Normalized().taper, 0.9f);
+    EXPECT_FLOAT_EQ(bad.Normalized().sag, 0.2f);
+    MeshShapeDesc plane = MeshShapeDesc::Plane({1, 1});
+    plane.bend = 0.3f; // planes are not shaped
+    EXPECT_EQ(plane.Normalized(), MeshShapeDesc::Plane({1, 1}));
+
+    MeshShapeDesc tapered = leg;
+    tapered.taper = 0.3f;
+    EXPECT_NE(MeshShapes::Shared(tapered), MeshShapes::Shared(leg));
+    nlohmann::json json = tapered.ToJson();
+    EXPECT_FLOAT_EQ(json.at("taper").get<float>(), 0.3f);
+    EXPECT_FALSE(json.contains("sag")) << "only the shaping used is written";
+    EXPECT_EQ(MeshShapeDesc::FromJson(json), tapered);
+}

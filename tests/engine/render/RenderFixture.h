@@ -51,6 +51,7 @@ protected:
         Engine::RenderSettings& settings = platform->GetRenderer().Settings();
         settings.background = Background;
         settings.ambientColor = Engine::Color::White();
+        settings.groundColor = Engine::Color::White();
         settings.lightColor = Engine::Color::Black();
     }
     void TearDown() override {

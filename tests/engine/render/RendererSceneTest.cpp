@@ -5,9 +5,11 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/GpuMeshCache.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/render/ShadowCaster.h"
 #include "support/ContentFolder.h"
 
 #include <cmath>
+#include <set>
 
 using namespace Engine;
 using namespace RenderTests;
@@ -41,7 +43,8 @@ TEST_F(RenderScene, BoxShowsItsColourAtItsProjectedCentreAndBackgroundElsewhere)
 }
 
 TEST_F(RenderScene, LightingIsAmbientPlusDirectionalByTheAngleOfIncidence) {
-    // A plane facing up, seen from above: its shade follows the light's angle to the normal.
+    // A plane facing up, seen from above: its shade follows the light's angle to the normal. Light
+    // adds up in linear space: colours are squared going in and the sum's root is written.
     MakeCamera({0, 5, 0}, {0, 0, 0}, {0, 0, 1});
     MakeShape("Floor", MeshShapeDesc::Plane({4, 4}), Color(0.5f, 0.8f, 1.0f, 1.0f));
     Settings().ambientColor = Color(0.2f, 0.2f, 0.2f, 1.0f);
@@ -57,7 +60,7 @@ TEST_F(RenderScene, LightingIsAmbientPlusDirectionalByTheAngleOfIncidence) {
     for (const Case& c : cases) {
         Settings().lightDirection = c.direction;
         PixelBuffer pixels = Draw();
-        float shade = 0.2f + 0.6f * c.facing;
+        float shade = std::sqrt(0.2f + 0.6f * c.facing);
         EXPECT_TRUE(Near(pixels.At(Width / 2, Height / 2), Bytes(Color(0.5f * shade, 0.8f * shade, shade))))
             << "facing " << c.facing << ": " << Show(pixels.At(Width / 2, Height / 2));
     }
@@ -72,7 +75,8 @@ TEST_F(RenderScene, ASceneLightingReplacesTheBackgroundAndLightWhileItIsEnabled)
     lighting->lightColor = Color(0.5f, 0.4f, 0.3f, 1.0f);
     lighting->ambientColor = Color(0.1f, 0.1f, 0.1f, 1.0f);
     PixelBuffer lit = Draw();
-    EXPECT_TRUE(Near(lit.At(Width / 2, Height / 2), Bytes(Color(0.6f, 0.5f, 0.4f))))
+    EXPECT_TRUE(Near(lit.At(Width / 2, Height / 2),
+                     Bytes(Color(std::sqrt(0.6f), std::sqrt(0.5f), std::sqrt(0.4f)))))
         << Show(lit.At(Width / 2, Height / 2));
     EXPECT_TRUE(Near(lit.At(2, 2), Bytes(lighting->background))) << Show(lit.At(2, 2));
     // Disabled, the renderer's own settings stand again.
@@ -300,3 +304,70 @@ TEST_F(RenderWithoutContext, APlatformThatDidNotStartStepsTheGameWithoutDrawing)
 }
 
 } // namespace
+
+TEST_F(RenderPaint, BareWoodShowsWhereThePaintTextureIsWhiteAndPaintCoversIt) {
+    Material* wood = floor->MaterialAt(0).Get();
+    wood->grain = 0.5f;
+    wood->bareColor = Color(0.8f, 0.6f, 0.4f, 1.0f);
+    PaintTexture& texture = paintable->Texture();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            texture.SetPixel(x, y, Color::Blue());
+    PixelBuffer pixels = Draw();
+    Camera* camera = Camera::Main();
+    auto at = [&](float u, float v) {
+        Vector2 p = Project(*camera, TexelCentre(u, v));
+        return pixels.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    // Painted: the paint's own colour, no grain through it.
+    for (float v : {0.2f, 0.5f, 0.8f})
+        EXPECT_TRUE(Near(at(0.75f, v), {0, 0, 255, 255})) << Show(at(0.75f, v));
+    // Bare: the wood's colour, darkened by at most the grain's strength, and not one flat colour.
+    std::set<int> reds;
+    for (int k = 0; k < 24; ++k) {
+        auto texel = at(0.05f + 0.4f * static_cast<float>(k) / 24.0f, 0.1f + 0.8f * static_cast<float>(k % 5) / 5.0f);
+        EXPECT_LE(texel[0], 0.8f * 255 + 2);
+        EXPECT_GE(texel[0], 0.8f * std::sqrt(0.5f) * 255 - 2);
+        EXPECT_GT(texel[0], texel[1]);
+        EXPECT_GT(texel[1], texel[2]);
+        reds.insert(texel[0]);
+    }
+    EXPECT_GE(reds.size(), 4u) << "the grain varies over the board";
+    // The wood is shading only: the texture the paint counters read is as painted.
+    EXPECT_EQ(texture.GetPixel(5, 5), Color::White());
+}
+
+TEST_F(RenderScene, ShadowCastersDarkenTheFloorAlongTheLightOncePerPixel) {
+    MakeCamera({0, 5, 0}, {0, 0, 0}, {0, 0, 1});
+    MakeShape("Floor", MeshShapeDesc::Plane({4, 4}), Color::White());
+    Settings().lightDirection = {1, -1, 0}; // a point h above the floor falls h further along +x
+    Settings().shadowStrength = 0.45f;
+    SceneObject* stool = SceneObject::Create("Stool");
+    auto* caster = stool->AddComponent<ShadowCaster>();
+    caster->blob = false;
+    // Two parts at the same height whose shadows overlap around x = 0.7, z = 0.
+    for (float z : {-0.05f, 0.05f}) {
+        MeshRenderer* part = MakeShape("Part", MeshShapeDesc::Box({0.2f, 0.2f, 0.2f}), Color::White(), {0, 0.6f, z});
+        part->GetTransform().SetParent(&stool->GetTransform());
+    }
+    MeshRenderer* loose = MakeShape("Loose", MeshShapeDesc::Box({0.2f, 0.2f, 0.2f}), Color::White(), {-1.2f, 0.6f, 0});
+    Camera* camera = Camera::Main();
+    auto shadeAt = [&](const PixelBuffer& pixels, Vector3 world) {
+        Vector2 p = Project(*camera, world);
+        return static_cast<int>(pixels.At(static_cast<int>(p.x), static_cast<int>(p.y))[0]);
+    };
+    PixelBuffer pixels = Draw();
+    // alpha = 0.75 * strength * (1 - height of the part's bottom / 1.6 m)
+    int expected = static_cast<int>(std::lround(255.0f * (1.0f - 0.75f * 0.45f * (1.0f - 0.5f / 1.6f))));
+    EXPECT_NEAR(shadeAt(pixels, {0.7f, 0, 0}), expected, 2) << "where both parts' shadows fall";
+    EXPECT_NEAR(shadeAt(pixels, {0.7f, 0, -0.12f}), expected, 2) << "where one part's shadow falls";
+    EXPECT_NEAR(shadeAt(pixels, {0.5f, 0, 0}), expected, 2) << "the shadow of the parts' sides";
+    EXPECT_EQ(shadeAt(pixels, {0.7f, 0, 0.5f}), 255) << "beside the shadow";
+    EXPECT_EQ(shadeAt(pixels, {-0.6f, 0, 0}), 255) << "no caster above the loose box: no shadow";
+    EXPECT_GT(platform->GetRenderer().Stats().shadowDraws, 0);
+    (void)loose;
+
+    Settings().shadowStrength = 0.0f;
+    EXPECT_EQ(shadeAt(Draw(), {0.7f, 0, 0}), 255);
+    EXPECT_EQ(platform->GetRenderer().Stats().shadowDraws, 0);
+}

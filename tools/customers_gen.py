@@ -228,7 +228,9 @@ def customer(n, c):
     root = {'id': 'customer', 'name': 'Customer%d' % n, 'components': [{
         'type': 'Velmora.Presenter.CustomerPresenter',
         'fields': {'holdingMountPoint': {'ref': 'mount'}, 'animator': {'ref': 'model'},
-                   'budgetText': {'ref': 'budgetText'}}}],
+                   'budgetText': {'ref': 'budgetText'}}},
+        # Casts the soft floor shadow that grounds the customer beside the chair.
+        {'type': 'Engine.ShadowCaster'}],
         'children': [model, budget]}
     return {'type': 'template', 'objects': [root]}
 

@@ -487,7 +487,7 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
                 const Matrix4 objectToWorld = stamp % 4 == 0 ? Matrix4(1.0f) : RandomPlacement(stamp, random);
                 // A centre on or near the surface, so that the stamp paints something.
                 size_t at = static_cast<size_t>(unit(random) * static_cast<float>(points.Size() - 1));
-                Vector3 onSurface;
+                Vector3 onSurface(0.0f);
                 points.ForEach([&](size_t record, const Vector3& point) {
                     if (record == at) onSurface = point;
                 });
@@ -646,7 +646,7 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
                 const size_t portablePainted = brush.Paint(portable, bake, objectToWorld);
                 painted += portablePainted;
 
-                size_t changedBoth = 0, changedOne = 0;
+                size_t changedOne = 0;
                 for (size_t texel = 0; texel < wide.TexelCount(); ++texel) {
                     const uint8_t *a = wide.Data() + texel * 4, *b = portable.Data() + texel * 4,
                                   *was = before.data() + texel * 4;
@@ -654,7 +654,6 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
                         EXPECT_LE(std::abs(a[c] - b[c]), 1) << "texel " << texel << " channel " << c;
                     }
                     const bool aChanged = std::memcmp(a, was, 4) != 0, bChanged = std::memcmp(b, was, 4) != 0;
-                    changedBoth += aChanged && bChanged ? 1 : 0;
                     changedOne += aChanged != bChanged ? 1 : 0;
                 }
                 EXPECT_LE(changedOne, 2u);

@@ -202,7 +202,7 @@ struct Body {
                     UnpackNormal<S>(S::LoadU32(normals + v * Width), nx, ny, nz);
                     const F facing = S::MulAdd(nz, s2, S::MulAdd(ny, s1, S::Mul(nx, s0)));
                     keep[v] = S::And(keep[v], S::Less(facing, zero));
-                    any |= S::Any(keep[v]);
+                    any = any || S::Any(keep[v]);
                 }
                 if (!any) continue;
             }
@@ -234,7 +234,7 @@ struct Body {
                     }
                     d2[v] = S::MulAdd(pz, pz, S::MulAdd(py, py, S::Mul(px, px)));
                     keep[v] = S::And(keep[v], S::Le(d2[v], radius2));
-                    any |= S::Any(keep[v]);
+                    any = any || S::Any(keep[v]);
                 }
                 if (!any) continue;
             }

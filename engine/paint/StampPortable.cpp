@@ -44,9 +44,11 @@ struct PortableLanes {
     STAMP_INLINE static F HighHalf(I a) {
         LANES(F, static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(a.v[i]) >> 16)));
     }
-    // As x86's conversion does: INT_MIN out of range (lanes beyond the sphere, whose weight is not used).
+    // Clamped first, so that the conversion is defined: only lanes beyond the sphere, whose weight is
+    // not used, lie out of range.
     STAMP_INLINE static I ToInt(F a) {
-        LANES(I, a.v[i] > -2147483648.0f && a.v[i] < 2147483648.0f ? static_cast<int32_t>(a.v[i]) : INT_MIN);
+        LANES(I, static_cast<int32_t>(a.v[i] < 1073741824.0f ? (a.v[i] > -1073741824.0f ? a.v[i] : -1073741824.0f)
+                                                             : 1073741824.0f));
     }
     STAMP_INLINE static I AddI(I a, I b) {
         LANES(I, static_cast<int32_t>(static_cast<uint32_t>(a.v[i]) + static_cast<uint32_t>(b.v[i])));

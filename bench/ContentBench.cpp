@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 Json GenerateObjects(int count) {
     Json objects = Json::array();
     for (int group = 0; group * 10 < count; ++group) {
-        std::string parentId = "g" + std::to_string(group);
+        std::string parentId = std::string("g").append(std::to_string(group));
         Json parent{{"id", parentId},
                     {"name", "Group" + std::to_string(group)},
                     {"transform", {{"position", {group, 0, 0}}, {"rotation", {0, group % 360, 0}}}},

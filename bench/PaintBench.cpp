@@ -3,8 +3,18 @@
 // of radius 5% of the object on 1024 x 1024 <= 0.1 ms, >= 50 x faster than testing every texel
 // and within 3 x of a memcpy of the bytes it touches (StampIndexed says which); a recount of 1024 x 1024 with
 // 6 downsampling steps <= 2 ms.
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/mesh/MeshShapes.h"
 #include "engine/paint/ChangeCounter.h"
+#include "engine/paint/PaintChangeCounter.h"
+#include "engine/paint/PaintSphere.h"
+#include "engine/paint/PaintableSurface.h"
+#include "engine/paint/PaintableTexture.h"
+#include "engine/paint/StrokePainter.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/paint/MeshBake.h"
 #include "engine/paint/PaintTexture.h"
 #include "engine/paint/SphereBrush.h"
@@ -13,6 +23,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
@@ -368,6 +379,71 @@ void BuildCounter(benchmark::State& state) {
     state.counters["masked"] = static_cast<double>(bake.Coverage().CoveredCount());
 }
 BENCHMARK(BuildCounter)->ArgsProduct({{128, 256}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// Fixed work for scripts/perf-count.sh, which counts the instructions and cache misses of the
+// functions named Counted* under callgrind (so that set-up and the harness stay out of the count).
+// Each runs once; the time is of no interest.
+
+// 256 stamps of the spray can's brush on a chair leg, with the widest kernel up to AVX2 (callgrind
+// runs no AVX-512), four times round its 64 centres.
+[[gnu::noinline]] size_t CountedStamps(StampCase& setup) {
+    size_t painted = 0;
+    for (size_t i = 0; i < 256; ++i)
+        painted += setup.BrushAt(i).Paint(setup.texture, setup.bake, setup.objectToWorld);
+    return painted;
+}
+
+void PerfCountStamps(benchmark::State& state) {
+    Log::SetEcho(false);
+    SphereBrush::UseKernel(SphereBrush::Kernel::Avx2);
+    StampCase setup = LegStamps();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CountedStamps(setup));
+    state.SetLabel(SphereBrush::ActiveKernel() == SphereBrush::Kernel::Avx2 ? "avx2" : "portable");
+    SphereBrush::UseKernel(SphereBrush::Kernel::Avx512);
+}
+BENCHMARK(PerfCountStamps)->Iterations(1);
+
+// 30 frames of spraying across twelve parts with change counters, as the painting stage does,
+// after two frames that bake them.
+[[gnu::noinline]] void CountedPaintingFrames(Runtime& runtime, SceneObject& can) {
+    for (int frame = 0; frame < 30; ++frame) {
+        const float t = static_cast<float>(frame) / 30.0f;
+        can.GetTransform().SetPosition({-0.1f + 1.8f * t, 0.4f + 0.3f * std::sin(t * 12.0f), -1.0f});
+        runtime.Step(1.0 / 60.0);
+    }
+}
+
+void PerfCountPaintingFrames(benchmark::State& state) {
+    Log::SetEcho(false);
+    SphereBrush::UseKernel(SphereBrush::Kernel::Avx2);
+    for (auto _ : state) {
+        Runtime runtime;
+        for (int i = 0; i < 12; ++i) {
+            SceneObject* part = SceneObject::Create("Part" + std::to_string(i));
+            part->SetLayer(6);
+            part->GetTransform().SetPosition({static_cast<float>(i % 4) * 0.5f, static_cast<float>(i / 4) * 0.4f, 0});
+            part->AddComponent<BoxCollider>()->size = {0.45f, 0.35f, 0.1f};
+            part->AddComponent<MeshFilter>()->shape = MeshShapeDesc::RoundedBox({0.45f, 0.35f, 0.1f}, 0.03f, 4);
+            auto* texture = part->AddComponent<PaintableTexture>();
+            texture->width = texture->height = 128;
+            part->AddComponent<PaintableSurface>();
+            auto* counter = part->AddComponent<PaintChangeCounter>();
+            counter->SetSource(texture);
+            counter->SetMask(part->GetComponent<MeshFilter>()->GetMesh());
+            counter->downsampleSteps = 6;
+        }
+        SceneObject* can = SceneObject::Create("Spraycan");
+        auto* stroke = can->AddComponent<StrokePainter>();
+        stroke->startPoint = {0, 0, 0};
+        stroke->endPoint = {0, 0, 3};
+        can->AddComponent<PaintSphere>()->radius = 0.05f;
+        runtime.Run(2, 1.0 / 60.0); // bakes happen on the first stamps
+        CountedPaintingFrames(runtime, *can);
+    }
+    SphereBrush::UseKernel(SphereBrush::Kernel::Avx512);
+}
+BENCHMARK(PerfCountPaintingFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

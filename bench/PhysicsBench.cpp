@@ -26,7 +26,7 @@ struct Scene {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> place(-20.0f, 20.0f);
         for (int i = 0; i < count; ++i) {
-            SceneObject* object = SceneObject::Create("C" + std::to_string(i));
+            SceneObject* object = SceneObject::Create(std::string("C").append(std::to_string(i)));
             object->GetTransform().SetPosition({place(random), place(random), place(random)});
             if (i % 2)
                 object->AddComponent<BoxCollider>();

@@ -4,19 +4,22 @@
 # content/, the scenario scripts and tests/fuzz/seeds/; what the fuzzer learns is kept in
 # build/fuzz/corpus/ for the next run. A crash stops with its input in build/fuzz/crashes/NAME/:
 # fix it and keep the input under tests/fuzz/regressions/<harness>/, which the normal suite replays.
-# Also runs the clang-built option and script number tests.
+# Also runs the clang-built option, script number and brush tests (the brush's run every stamp kernel
+# the processor has).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 jobs=${FUZZ_JOBS:-2}
 build=${FUZZ_BUILD:-build/fuzz}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON >/dev/null
+# Warnings stop the build when VELMORA_WERROR=ON (scripts/test.sh sets it).
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON \
+  -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-echo "fuzz: clang-checked option and script number tests"
+echo "fuzz: clang-checked option, script number and brush tests"
 "$build/clang_tests" --gtest_brief=1
 
 seed() { # harness, then files to copy into its seed corpus

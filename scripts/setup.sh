@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libstb-dev librecast-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev fonts-dejavu-core
-  xvfb xdotool strace
+  xvfb xdotool strace valgrind python3
   clang libclang-rt-14-dev
 )
 for option in "$@"; do

@@ -7,6 +7,7 @@
 // A handler bound to an owner object is never called once that owner is destroyed, even if its
 // subscription is never removed; member-function handlers of objects are always bound. A handler
 // that throws is logged and the others still run. Raising with no subscribers does nothing.
+#include "engine/core/Assert.h"
 #include "engine/core/Object.h"
 #include "engine/core/ObjectRegistry.h"
 
@@ -160,6 +161,9 @@ private:
         } else if (_handlers.use_count() > 1) {
             _handlers = std::make_shared<std::vector<Handler>>(*_handlers);
         }
+        VELMORA_ASSERT(_handlers.use_count() == 1,
+                       "a raise in progress keeps its own list: copy the handlers before changing them while "
+                       "a raise holds them");
         // Drop handlers of destroyed owners while we are changing the list anyway.
         std::erase_if(*_handlers,
                       [](const Handler& h) { return h.bound && !ObjectRegistry::Resolve(h.owner); });

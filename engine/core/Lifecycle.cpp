@@ -1,5 +1,6 @@
 #include "engine/core/Lifecycle.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
@@ -102,11 +103,15 @@ void Lifecycle::Refresh(Component& component) {
 }
 
 void Lifecycle::Create(Component& component) {
+    VELMORA_ASSERT(!component._created, "OnCreate runs once per component: check _created before Create");
     component._created = true;
     Guarded(component, "OnCreate", [&] { component.OnCreate(); });
 }
 
 void Lifecycle::Enable(Component& component) {
+    VELMORA_ASSERT(component._created && !component._live,
+                   "a component is enabled after its OnCreate and only while not live: Create first, and "
+                   "check _live before Enable");
     component._live = true;
     ++_liveCount;
     SceneObject::NoteHierarchyChange();
@@ -140,6 +145,8 @@ void Lifecycle::RemoveFromGroup(Component& component) {
 }
 
 void Lifecycle::Disable(Component& component) {
+    VELMORA_ASSERT(component._live && _liveCount > 0,
+                   "only a live component is disabled, once: check _live before Disable");
     component._live = false;
     --_liveCount;
     SceneObject::NoteHierarchyChange();
@@ -164,6 +171,7 @@ void Lifecycle::RunPendingStarts() {
             component->_startPending = false;
             // Not active and enabled by its turn: Enable queues it again later.
             if (!component->_live || component->_started) continue;
+            VELMORA_ASSERT(component->_created, "OnStart follows OnCreate: only Enable queues a start");
             component->_started = true;
             Guarded(*component, "OnStart", [&] { component->OnStart(); });
         }
@@ -171,12 +179,20 @@ void Lifecycle::RunPendingStarts() {
 }
 
 void Lifecycle::ForEachUpdating(void (Component::*step)(), uint8_t stepBit, const char* stepName) {
+    // Members enabled during this pass wait for the next one, whatever their group: each group's
+    // members are counted before the pass, so that one enabled by an earlier group's step is not
+    // reached in a later group (nor in a group added meanwhile). Map nodes stay put.
+    std::vector<std::pair<Group*, size_t>> pass;
+    pass.reserve(_groups.size());
     for (auto& [order, group] : _groups) {
-        // Members enabled during this pass wait for the next one.
-        size_t count = group.members.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (!(group.steps[i] & stepBit)) continue; // the empty default: nothing to call
-            Component* component = group.members[i];
+        VELMORA_ASSERT(group.members.size() == group.steps.size(),
+                       "a group keeps a step mask per member: change members and steps together");
+        pass.emplace_back(&group, group.members.size());
+    }
+    for (auto [group, count] : pass) {
+        for (size_t i = 0; i < count && i < group->members.size(); ++i) {
+            if (!(group->steps[i] & stepBit)) continue; // the empty default: nothing to call
+            Component* component = group->members[i];
             if (!component || !component->_started || !component->_live) continue;
             Guarded(*component, stepName, [&] { (component->*step)(); });
         }

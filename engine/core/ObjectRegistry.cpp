@@ -1,5 +1,7 @@
 #include "engine/core/ObjectRegistry.h"
 
+#include "engine/core/Assert.h"
+
 #include <cstddef>
 
 namespace Engine {
@@ -20,6 +22,7 @@ std::vector<ObjectRegistry::Entry>& ObjectRegistry::Entries() {
 }
 
 ObjectHandle ObjectRegistry::Add(Object* object) {
+    VELMORA_ASSERT(object != nullptr, "only a live object takes a slot: Add is Object's constructor's, with this");
     auto& entries = Entries();
     auto& free = FreeSlots();
     uint32_t slot;
@@ -30,6 +33,8 @@ ObjectHandle ObjectRegistry::Add(Object* object) {
         slot = static_cast<uint32_t>(entries.size());
         entries.emplace_back();
     }
+    VELMORA_ASSERT(entries[slot].object == nullptr,
+                   "a free slot holds no object: a slot goes back to the free list only in Remove, which empties it");
     entries[slot].object = object;
     ++liveCount;
     return {slot, entries[slot].generation};
@@ -39,6 +44,9 @@ void ObjectRegistry::Remove(ObjectHandle handle) {
     auto& entries = Entries();
     if (handle.slot == 0 || handle.slot >= entries.size()) return;
     Entry& entry = entries[handle.slot];
+    VELMORA_ASSERT(entry.generation == handle.generation && entry.object != nullptr,
+                   "an object leaves the registry once, with the handle Add gave it: Remove is Object's "
+                   "destructor's alone, never called for a copied or stale handle");
     if (entry.generation != handle.generation) return;
     entry.object = nullptr;
     ++entry.generation;

@@ -59,7 +59,7 @@ private:
         std::string id = object.ContentId();
         if (id.empty() || !_used.insert(id).second) {
             do {
-                id = "o" + std::to_string(++_next);
+                id = std::string("o").append(std::to_string(++_next));
             } while (!_used.insert(id).second);
         }
         _ids[&object] = id;

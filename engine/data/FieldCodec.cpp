@@ -230,7 +230,7 @@ Json WriteReference(const Object* target, WriteContext& context) {
         size_t index = 0;
         for (const auto& other : owner.Components()) {
             if (other.get() == component) break;
-            if (typeid(*other) == typeid(*component)) ++index;
+            if (const auto& same = *other; typeid(same) == typeid(*component)) ++index;
         }
         Json ref{{"ref", id}, {"component", component->TypeName()}};
         if (index > 0) ref["index"] = index;
@@ -243,7 +243,7 @@ void FieldCodec<ListenerList>::Read(ListenerList& out, const Json& value, ReadCo
     if (!value.is_array()) return context.Error("expected a list of listeners, found " + JsonKindName(value));
     ListenerList list;
     for (size_t i = 0; i < value.size(); ++i) {
-        FieldScope scope(context, "[" + std::to_string(i) + "]");
+        FieldScope scope(context, std::string("[").append(std::to_string(i)) + "]");
         const Json& entry = value[i];
         if (!entry.is_object() || !entry.contains("target") || !entry.contains("method") ||
             !entry["method"].is_string()) {

@@ -190,7 +190,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 out = *parsed;
                 return;
             }
-            return context.Error("\"" + value.get<std::string>() + "\" is not a value of " +
+            return context.Error(std::string("\"").append(value.get<std::string>()) + "\" is not a value of " +
                                  TypeDisplayName(typeid(E)) + " (one of: " + EnumInfo<E>::NameList() + ")");
         }
         if (value.is_number_integer() &&
@@ -237,7 +237,7 @@ struct FieldCodec<std::vector<V>> {
         if (!value.is_array()) return context.Error("expected a list, found " + JsonKindName(value));
         std::vector<V> items(value.size());
         for (size_t i = 0; i < value.size(); ++i) {
-            FieldScope scope(context, "[" + std::to_string(i) + "]");
+            FieldScope scope(context, std::string("[").append(std::to_string(i)) + "]");
             FieldCodec<V>::Read(items[i], value[i], context);
         }
         out = std::move(items);

@@ -26,7 +26,7 @@ bool SceneCatalog::Load(std::vector<std::string>* errorsOut) {
     nlohmann::json document = ContentReader::ParseFile(Assets::FullPath("game.json"), "game.json", errors);
     if (errors.empty()) {
         if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array()) {
-            errors.push_back("game.json: needs \"scenes\", a list of scene names");
+            errors.emplace_back("game.json: needs \"scenes\", a list of scene names");
         } else {
             _scenes.clear();
             for (const auto& entry : document["scenes"]) {

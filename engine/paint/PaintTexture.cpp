@@ -1,10 +1,12 @@
 #include "engine/paint/PaintTexture.h"
 
+#include "engine/core/Assert.h"
 #include "engine/services/Log.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -115,6 +117,23 @@ void PaintTexture::MarkDirty(const TexelRect& bounds, const std::vector<uint32_t
     if (x1 <= x0 || y1 <= y0) return;
     _dirty.Include({x0, y0, x1 - x0, y1 - y0});
     ++_revision;
+#if VELMORA_ASSERTS
+    // The bounds are those of the changed texels, so the listed tiles reach each of its edges and
+    // lie within them.
+    const int tilesWide = TilesWide();
+    int tx0 = INT_MAX, ty0 = INT_MAX, tx1 = -1, ty1 = -1;
+    for (uint32_t tile : tiles) {
+        VELMORA_ASSERT(tile < _tileRevision.size(), "MarkDirty lists tiles of this texture: index them "
+                                                    "row * TilesWide() + column");
+        const int tx = static_cast<int>(tile) % tilesWide, ty = static_cast<int>(tile) / tilesWide;
+        tx0 = std::min(tx0, tx), ty0 = std::min(ty0, ty), tx1 = std::max(tx1, tx), ty1 = std::max(ty1, ty);
+    }
+    VELMORA_ASSERT(tx0 == x0 >> TileShift && ty0 == y0 >> TileShift && tx1 == (x1 - 1) >> TileShift &&
+                       ty1 == (y1 - 1) >> TileShift,
+                   "every changed texel's tile is listed, and bounds are the changed texels' own: list the "
+                   "tile of each changed texel (change counters skip the tiles not listed), or call "
+                   "MarkDirty(rect) to mark every tile of the rectangle");
+#endif
     for (uint32_t tile : tiles)
         if (tile < _tileRevision.size()) _tileRevision[tile] = _revision;
 }

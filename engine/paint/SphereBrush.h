@@ -52,11 +52,12 @@ struct SphereBrush {
     };
     Footprint Reach(const MeshBake& bake, const Matrix4& objectToWorld = Matrix4(1.0f)) const;
 
-    /// Which inner loops stamps run: AVX-512 or AVX2 on x86 processors with them, or the portable
-    /// ones every build has. They paint the same texels; a weight may differ by a 1/256 step where
-    /// it lies within rounding of one. Stamps run the widest the processor has, up to the one given
-    /// to UseKernel (at first the widest of all); for tests and benchmarks that compare them.
-    enum class Kernel { Avx512, Avx2, Portable };
+    /// Which inner loops stamps run: AVX-512 or AVX2 on x86-64 processors with them, SIMD128 in a
+    /// browser build for WebAssembly SIMD, or the portable ones every build has. All are one body
+    /// (engine/paint/StampKernelBody.h) and paint the same bytes. Stamps run the widest the
+    /// processor has, up to the one given to UseKernel (at first the widest of all); for tests and
+    /// benchmarks that compare them.
+    enum class Kernel { Avx512, Avx2, Simd128, Portable };
     static void UseKernel(Kernel widest);
     /// The kernel stamps run now.
     static Kernel ActiveKernel();

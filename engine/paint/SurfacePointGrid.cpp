@@ -38,16 +38,7 @@ uint32_t EncodeNormal(const Vector3& normal) {
 }
 
 Vector3 DecodeNormal(uint32_t packed) {
-    float px = static_cast<float>(packed & 0xffffu) / 65535.0f * 2.0f - 1.0f;
-    float py = static_cast<float>(packed >> 16) / 65535.0f * 2.0f - 1.0f;
-    Vector3 n{px, py, 1.0f - std::fabs(px) - std::fabs(py)};
-    if (n.z < 0.0f) {
-        float fx = (1.0f - std::fabs(py)) * (px >= 0.0f ? 1.0f : -1.0f);
-        float fy = (1.0f - std::fabs(px)) * (py >= 0.0f ? 1.0f : -1.0f);
-        n.x = fx;
-        n.y = fy;
-    }
-    return glm::normalize(n);
+    return glm::normalize(SurfacePointGrid::UnnormalisedNormal(packed));
 }
 
 float LargestExtent(const MeshBounds& bounds) {

@@ -12,6 +12,7 @@
 #include "engine/math/Vector.h"
 #include "engine/mesh/MeshBounds.h"
 #include "engine/paint/CacheLineAllocator.h"
+#include "engine/paint/PackedNormal.h"
 
 #include <array>
 #include <cmath>
@@ -94,16 +95,9 @@ public:
     /// A packed normal decoded but not normalised: its direction (and so the sign of any dot
     /// product with it) is the normal's, for a facing test per texel without a square root.
     static Vector3 UnnormalisedNormal(uint32_t packed) {
-        float px = static_cast<float>(packed & 0xffffu) * (2.0f / 65535.0f) - 1.0f;
-        float py = static_cast<float>(packed >> 16) * (2.0f / 65535.0f) - 1.0f;
-        float nz = 1.0f - std::fabs(px) - std::fabs(py);
-        if (nz < 0.0f) {
-            float fx = (1.0f - std::fabs(py)) * (px >= 0.0f ? 1.0f : -1.0f);
-            float fy = (1.0f - std::fabs(px)) * (py >= 0.0f ? 1.0f : -1.0f);
-            px = fx;
-            py = fy;
-        }
-        return {px, py, nz};
+        Vector3 n;
+        UnpackNormal<ScalarLanes>(packed, n.x, n.y, n.z);
+        return n;
     }
 
     /// For callers that filter points themselves: calls visit(first, end) with ranges of blocks

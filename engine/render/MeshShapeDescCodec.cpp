@@ -28,7 +28,7 @@ void FieldCodec<MeshShapeDesc>::Read(MeshShapeDesc& out, const Json& value, Read
     std::optional<MeshShapeKind> kind = MeshShapeKindFromName(kindIt->get<std::string>());
     if (!kind) {
         FieldScope scope(context, ".kind");
-        return context.Error("\"" + kindIt->get<std::string>() +
+        return context.Error(std::string("\"").append(kindIt->get<std::string>()) +
                              "\" is not a mesh shape (one of: " + KindNames() + ")");
     }
 

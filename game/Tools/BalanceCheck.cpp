@@ -137,7 +137,7 @@ BalanceCheck::Report BalanceCheck::CheckShippedContent() {
     auto* chairs = ConfigDataSO<BuildingUnitConfigData>::Instance();
     auto* misc = ConfigDataSO<MiscConfigData>::Instance();
     if (!chairs || !misc) {
-        report.problems.push_back("balance: the chair or the miscellaneous configuration cannot be read");
+        report.problems.emplace_back("balance: the chair or the miscellaneous configuration cannot be read");
         return report;
     }
     if (chairs->Data().buildingUnits.empty()) report.problems.push_back("balance: there are no chairs");

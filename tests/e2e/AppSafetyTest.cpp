@@ -195,7 +195,7 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
         RunResult result =
             Run({"--settings", settings.string(), "--autoplay", std::to_string(n), "--seed", "1"}, 60,
                 {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
-                 "inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(n)});
+                 std::string("inject=rename,renameat,renameat2:signal=KILL:when=").append(std::to_string(n))});
         EXPECT_NE(result.exitCode, 0) << "the kill at rename " << n << " did not happen";
         EXPECT_TRUE(CountersAgree(settings)) << "killed at rename " << n;
         if (n > 1) {

@@ -307,7 +307,7 @@ protected:
         ::close(ready[0]);
         if (number.find('\n') == std::string::npos)
             return ::testing::AssertionFailure() << "Xvfb did not come up: " << Tail(_dir / "xvfb.log");
-        _display = ":" + number.substr(0, number.find('\n'));
+        _display = std::string(":").append(number.substr(0, number.find('\n')));
         _displayEnv = EnvironmentWith({{"DISPLAY", _display}});
         return Xdo({"getmouselocation"});
     }

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         content.reset();
-        Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR) + "/content");
+        Engine::Assets::SetContentRoot(std::string(VELMORA_SOURCE_DIR).append("/content"));
         Engine::Assets::Clear();
     }
     void TearDown() override {

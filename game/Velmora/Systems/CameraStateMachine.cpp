@@ -27,7 +27,7 @@ const std::string& ClassName() {
 }
 
 std::string Quoted(const Engine::Component& component) {
-    return "'" + component.GetSceneObject().Path() + "'";
+    return std::string("'").append(component.GetSceneObject().Path()) + "'";
 }
 } // namespace
 

@@ -12,7 +12,7 @@ class Listener : public Component {
 public:
     std::vector<int> received;
     void OnValue(int value) { received.push_back(value); }
-    void OnClick() { Calls().push_back("Listener.OnClick"); }
+    void OnClick() { Calls().emplace_back("Listener.OnClick"); }
     static void Describe(TypeBuilder<Listener>& type) { type.Method("OnClick", &Listener::OnClick); }
 };
 TypeRegistration<Listener, Component> registration;
@@ -24,9 +24,9 @@ using Events = RuntimeTest;
 TEST_F(Events, RaiseCallsHandlersInSubscriptionOrderAndUnsubscribeRemovesExactlyOne) {
     Event<int> event;
     std::vector<std::string> seen;
-    Subscription a = event.Subscribe([&](int v) { seen.push_back("a" + std::to_string(v)); });
-    event.Subscribe([&](int v) { seen.push_back("b" + std::to_string(v)); });
-    event.Subscribe([&](int v) { seen.push_back("a" + std::to_string(v)); }); // same body, other subscription
+    Subscription a = event.Subscribe([&](int v) { seen.push_back(std::string("a").append(std::to_string(v))); });
+    event.Subscribe([&](int v) { seen.push_back(std::string("b").append(std::to_string(v))); });
+    event.Subscribe([&](int v) { seen.push_back(std::string("a").append(std::to_string(v))); }); // same body, other subscription
     event.Raise(1);
     EXPECT_TRUE(event.Unsubscribe(a));
     EXPECT_FALSE(event.Unsubscribe(a)); // already gone

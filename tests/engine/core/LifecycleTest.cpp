@@ -1,5 +1,7 @@
 #include "support/RuntimeFixture.h"
 
+#include <algorithm>
+
 using namespace Engine;
 using namespace EngineTests;
 using ::testing::ElementsAre;
@@ -248,4 +250,45 @@ TEST_F(LifecycleSteps, SceneLoadUnloadsByDisablingEverythingThenDestroying) {
     EXPECT_THAT(Calls(), ElementsAre("a.Update", "b.Update", "a.Disable", "b.Disable", "a.Destroy",
                                      "b.Destroy", "c.Create", "c.Enable"));
     EXPECT_EQ(runtime->ActiveSceneName(), "Next");
+}
+
+// A component enabled again by an update is not updated after its OnEnable in that pass, whatever
+// its group lies before, at or after the enabler's; it is in the next frame's.
+TEST_F(LifecycleSteps, ComponentsEnabledDuringAnUpdatePassWaitForTheNextWhateverTheirOrder) {
+    struct Case {
+        const char* name;
+        bool enablerLate, targetLate; // LateProbe (order 1) or Probe (order 0)
+    };
+    const Case cases[] = {
+        {"later group", false, true},
+        {"same group, after the enabler", false, false},
+        {"earlier group", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runtime.reset();
+        runtime = std::make_unique<Runtime>();
+        auto make = [&](bool late, const char* name, const char* tag) {
+            return late ? GetScene().Add(MakeObject<LateProbe>(name, tag))->GetComponent<Probe>()
+                        : GetScene().Add(MakeObject(name, tag))->GetComponent<Probe>();
+        };
+        Probe* enabler = make(c.enablerLate, "Enabler", "enabler");
+        Probe* target = make(c.targetLate, "Target", "target");
+        Frame();
+        bool toggled = false;
+        enabler->onUpdate = [&](Probe&) {
+            if (toggled) return;
+            toggled = true;
+            target->SetEnabled(false);
+            target->SetEnabled(true);
+        };
+        Calls().clear();
+        Frame();
+        const auto enabled = std::find(Calls().begin(), Calls().end(), "target.Enable");
+        ASSERT_NE(enabled, Calls().end());
+        EXPECT_EQ(std::find(enabled, Calls().end(), "target.Update"), Calls().end());
+        Calls().clear();
+        Frame();
+        EXPECT_NE(std::find(Calls().begin(), Calls().end(), "target.Update"), Calls().end());
+    }
 }

@@ -50,7 +50,7 @@ TEST_F(Transforms, ReparentingUnderAnInactiveParentDeactivates) {
     SceneObject* hidden = SceneObject::Create("Hidden");
     hidden->SetActive(false);
     SceneObject* object = SceneObject::Create("Object");
-    object->AddComponent<Probe>()->tag = "p";
+    object->AddComponent<Probe>()->tag.assign(1, 'p');
     object->SetParent(hidden);
     EXPECT_FALSE(object->ActiveInHierarchy());
     EXPECT_EQ(Calls().back(), "p.Disable");

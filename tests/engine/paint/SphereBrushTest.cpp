@@ -487,7 +487,7 @@ TEST_F(PaintSphereBrush, RandomStampsMatchTestingEveryPoint) {
                 const Matrix4 objectToWorld = stamp % 4 == 0 ? Matrix4(1.0f) : RandomPlacement(stamp, random);
                 // A centre on or near the surface, so that the stamp paints something.
                 size_t at = static_cast<size_t>(unit(random) * static_cast<float>(points.Size() - 1));
-                Vector3 onSurface;
+                Vector3 onSurface(0.0f);
                 points.ForEach([&](size_t record, const Vector3& point) {
                     if (record == at) onSurface = point;
                 });
@@ -646,7 +646,7 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
                 const size_t portablePainted = brush.Paint(portable, bake, objectToWorld);
                 painted += portablePainted;
 
-                size_t changedBoth = 0, changedOne = 0;
+                size_t changedOne = 0;
                 for (size_t texel = 0; texel < wide.TexelCount(); ++texel) {
                     const uint8_t *a = wide.Data() + texel * 4, *b = portable.Data() + texel * 4,
                                   *was = before.data() + texel * 4;
@@ -654,7 +654,6 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
                         EXPECT_LE(std::abs(a[c] - b[c]), 1) << "texel " << texel << " channel " << c;
                     }
                     const bool aChanged = std::memcmp(a, was, 4) != 0, bChanged = std::memcmp(b, was, 4) != 0;
-                    changedBoth += aChanged && bChanged ? 1 : 0;
                     changedOne += aChanged != bChanged ? 1 : 0;
                 }
                 EXPECT_LE(changedOne, 2u);
@@ -672,6 +671,72 @@ TEST_F(PaintSphereBrush, KernelsPaintTheSame) {
             }
             EXPECT_GT(painted, 1000u);
             EXPECT_LE(differing, painted / 1000 + 2);
+        }
+    }
+}
+
+// Every kernel is the one body over its own vectors, running the same float operations in the same
+// order; those that fuse multiply-adds (AVX-512, AVX2) paint the same bytes as each other, count the
+// same texels and report the same rectangle and tiles, and so do those that do not (SIMD128,
+// portable). KernelsPaintTheSame bounds how far the two kinds differ.
+TEST_F(PaintSphereBrush, KernelsThatRoundAlikePaintTheSameBytes) {
+    EachKernel restore;
+    std::vector<SphereBrush::Kernel> kernels = EachKernel::All();
+    kernels.pop_back(); // the portable one, the only one of its kind on x86
+    if (kernels.size() < 2) {
+        GTEST_SKIP() << "this processor has no two kernels that round alike";
+    }
+    const Surface surfaces[] = {
+        {"sphere 256 x 256", MeshShapes::Sphere(0.5f, 24, 12), 256, 256},
+        {"narrow strip 331 x 17", NarrowStrip(), 331, 17},
+        {"narrow strip 1024 x 24", NarrowStrip(), 1024, 24},
+    };
+    const std::vector<MeshBake> bakes = BakeEach(surfaces);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), signedUnit(-1.0f, 1.0f);
+    for (size_t s = 0; s < std::size(surfaces); ++s) {
+        SCOPED_TRACE(surfaces[s].name);
+        const MeshBake& bake = bakes[s];
+        for (int stamp = 0; stamp < 30; ++stamp) {
+            SCOPED_TRACE(stamp);
+            const Matrix4 objectToWorld = stamp % 3 == 0 ? Matrix4(1.0f) : RandomPlacement(stamp, random);
+            SphereBrush brush;
+            const Vector3 onSurface = bake.Points().Point(static_cast<size_t>(unit(random) * (bake.Points().Size() - 1)));
+            brush.center = Vector3(objectToWorld * Vector4(onSurface, 1.0f));
+            brush.radius = 0.02f + 0.3f * unit(random);
+            brush.color = Color(unit(random), unit(random), unit(random), unit(random));
+            brush.opacity = stamp % 4 == 0 ? 1.0f : unit(random);
+            brush.hardness = stamp % 5 == 0 ? 1.0f : unit(random);
+            if (stamp % 2 == 0)
+                brush.sprayDirection =
+                    glm::normalize(Vector3(signedUnit(random), signedUnit(random), signedUnit(random)));
+            PaintTexture start(surfaces[s].width, surfaces[s].height);
+            for (size_t t = 0; t < start.ByteSize(); ++t)
+                start.MutableData()[t] = static_cast<uint8_t>(random() & 0xff);
+
+            std::vector<uint8_t> firstBytes;
+            size_t firstPainted = 0;
+            TexelRect firstRect{};
+            std::vector<uint32_t> firstTiles;
+            for (SphereBrush::Kernel kernel : kernels) {
+                SCOPED_TRACE(EachKernel::Name(kernel));
+                PaintTexture texture = start;
+                texture.ClearDirty();
+                const uint64_t revision = texture.Revision();
+                SphereBrush::UseKernel(kernel);
+                const size_t painted = brush.Paint(texture, bake, objectToWorld);
+                std::vector<uint32_t> tiles;
+                texture.ChangedTilesSince(revision, tiles);
+                const std::vector<uint8_t> bytes(texture.Data(), texture.Data() + texture.ByteSize());
+                if (kernel == kernels.front()) {
+                    firstBytes = bytes, firstPainted = painted, firstRect = texture.DirtyRect(), firstTiles = tiles;
+                    continue;
+                }
+                EXPECT_EQ(painted, firstPainted);
+                EXPECT_TRUE(bytes == firstBytes);
+                EXPECT_EQ(texture.DirtyRect(), firstRect);
+                EXPECT_EQ(tiles, firstTiles);
+            }
         }
     }
 }

@@ -163,7 +163,7 @@ TEST_F(BroadPhase, RandomScenesGiveTheWalksAnswers) {
     std::vector<Collider*> colliders;
     int made = 0;
     auto add = [&] {
-        SceneObject* object = SceneObject::Create("C" + std::to_string(made++));
+        SceneObject* object = SceneObject::Create(std::string("C").append(std::to_string(made++)));
         Transform& transform = object->GetTransform();
         // Coarse positions make exact ties between equal shapes likely.
         transform.SetPosition(

@@ -19,7 +19,7 @@ BalanceCheck::Shop MakeShop(int initial, const std::array<std::vector<int>, 6>& 
     for (int g = 0; g < 6; ++g) {
         shop.groups[g].push_back({"Initial" + std::to_string(g), initial, true});
         for (int price : buyable[g])
-            shop.groups[g].push_back({"G" + std::to_string(g) + "P" + std::to_string(price), price, false});
+            shop.groups[g].push_back({std::string("G").append(std::to_string(g)) + "P" + std::to_string(price), price, false});
     }
     return shop;
 }

@@ -115,7 +115,7 @@ void CustomizationGUIPresenter::OnDetailSelected(DetailListItem* item) {
     if (!detail) return;
     DetailSelected.Raise(detail);
     _selectedDetailItem = item;
-    SetBuyButtonLabel("-" + std::to_string(detail->Price()) + _dollarSign + " " + _buyWord);
+    SetBuyButtonLabel(std::string("-").append(std::to_string(detail->Price())) + _dollarSign + " " + _buyWord);
 }
 
 void CustomizationGUIPresenter::OnBuyButtonClicked() {

@@ -81,7 +81,7 @@ TEST_F(CameraOrbitTest, WithoutADragBothOrbitsTurnAtOnceBySensitivityTimesOffset
 
         ExpectTurnedBy(Active(), from, c.startYaw, Turned(c.startYaw, c.expectedYaw));
         EXPECT_EQ(state->DeltaY(), 0.0f);
-        if (c.shopping) EXPECT_EQ(static_cast<CameraShoppingState*>(state)->ShoppingDeltaY(), 0.0f);
+        if (c.shopping) { EXPECT_EQ(static_cast<CameraShoppingState*>(state)->ShoppingDeltaY(), 0.0f); }
     }
 }
 

@@ -134,7 +134,8 @@ TEST_F(CameraStateMachineTest, EachStateShowsItsStageCameraAndStartsItsSuccessor
         raw->StartNextState(); // replaces raw, which must survive its own call
 
         ASSERT_NE(machine.CurrentState(), raw);
-        EXPECT_EQ(typeid(*machine.CurrentState()), c.successor);
+        const auto& successor = *machine.CurrentState();
+        EXPECT_EQ(typeid(successor), c.successor);
         EXPECT_EQ(ActiveKinds(machine), std::vector<Camera>{c.successorCamera});
     }
     EXPECT_EQ(Log::Entries().size(), 0u);

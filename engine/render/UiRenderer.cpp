@@ -119,8 +119,14 @@ void UiRenderer::Destroy() {
 
 void UiRenderer::Build(const Scene& scene, const Letterbox& letterbox, TextureCache& textures,
                        RenderStats& stats) {
-    std::vector<Canvas*> canvases = scene.FindAll<Canvas>();
-    std::erase_if(canvases, [](const Canvas* canvas) { return !canvas->IsActiveAndEnabled(); });
+    // The walk for the canvases only when the hierarchy changed; their order may change any frame.
+    if (_canvasScene != &scene || _canvasRevision != SceneObject::HierarchyRevision()) {
+        _canvases = scene.FindAll<Canvas>();
+        std::erase_if(_canvases, [](const Canvas* canvas) { return !canvas->IsActiveAndEnabled(); });
+        _canvasScene = &scene;
+        _canvasRevision = SceneObject::HierarchyRevision();
+    }
+    std::vector<Canvas*>& canvases = _canvases;
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     _vertices.clear();

@@ -16,6 +16,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/UiGeometry.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -97,6 +98,10 @@ private:
     unsigned _array = 0;
     unsigned _buffer = 0;
     std::vector<UiVertex> _vertices; // every piece's, as built
+    // The active canvases of _canvasScene as of a hierarchy revision (see Build).
+    std::vector<Canvas*> _canvases;
+    const Scene* _canvasScene = nullptr;
+    uint64_t _canvasRevision = 0;
     std::vector<UiVertex> _drawn;    // the pieces left after culling, batch by batch
     std::vector<UiVertex> _scratch;
     std::vector<Piece> _pieces;

@@ -29,11 +29,32 @@ done
 # Debian's compiler driver for WebAssembly finds its JavaScript parser through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=${VELMORA_JOBS:-$(nproc)}
+
+# Navigation: Debian ships Recast and Detour as a library for this machine only; their source
+# package (the same version as librecast-dev's headers) is compiled into the page. apt-get fetches
+# it with a list of source packages of its own, leaving the machine's package lists as they are.
+deps=$PWD/build/web-deps
+recast=$deps/recastnavigation
+if [ ! -f "$recast/Recast/Source/Recast.cpp" ]; then
+  rm -rf "$deps/apt" "$recast" && mkdir -p "$deps/apt/parts" "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial"
+  sed -e 's/^Types: deb$/Types: deb-src/' -e '/^#/d' /etc/apt/sources.list.d/debian.sources >"$deps/apt/parts/source.sources"
+  apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$deps/apt/parts"
+    -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache=$deps/apt/cache" -o "APT::Sandbox::User=root")
+  apt-get "${apt_options[@]}" -qq update
+  version=$(dpkg-query -W -f='${source:Version}' librecast-dev 2>/dev/null || true)
+  (cd "$deps/apt" && apt-get "${apt_options[@]}" -qq source --download-only "recastnavigation${version:+=$version}")
+  mkdir -p "$recast"
+  tar -xzf "$deps"/apt/recastnavigation_*.orig.tar.gz -C "$recast" --strip-components=1
+  rm -rf "$deps/apt"
+fi
+
 for flavour in web:OFF web-fast:ON; do
   build=build/${flavour%%:*}
   fast=${flavour##*:}
-  if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q "^VELMORA_WEB_FAST:BOOL=$fast$" "$build/CMakeCache.txt"; then
-    emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_WEB_FAST="$fast" >/dev/null
+  if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q "^VELMORA_WEB_FAST:BOOL=$fast$" "$build/CMakeCache.txt" ||
+     ! grep -q "^VELMORA_WEB_RECAST:PATH=$recast$" "$build/CMakeCache.txt"; then
+    emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMORA_WEB_FAST="$fast" \
+      -DVELMORA_WEB_RECAST="$recast" >/dev/null
   fi
   cmake --build "$build" -j "$jobs"
 done

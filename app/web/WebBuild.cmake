@@ -30,7 +30,7 @@ target_link_options(velmora_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_BrowserPlatformPointer,_BrowserPlatformVisibility,_BrowserPlatformResized,_WebPointOf,_WebTapTargets,_WebReferenceToCss,_WebGameState,_WebRecording
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_BrowserPlatformPointer,_BrowserPlatformVisibility,_BrowserPlatformResized,_WebPointOf,_WebTapTargets,_WebNavigation,_WebReferenceToCss,_WebGameState,_WebRecording
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   # The font goes where the engine looks for it on the desktop.
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"

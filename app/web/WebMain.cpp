@@ -13,6 +13,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/nav/Navigation.h"
 #include "engine/platform/BrowserAudioBackend.h"
 #include "engine/platform/BrowserPlatform.h"
 #include "engine/platform/BrowserServices.h"
@@ -173,6 +175,24 @@ EMSCRIPTEN_KEEPALIVE const char* WebTapTargets() {
         answer["targets"].push_back(std::move(target));
     }
     TheGame->answer = answer.dump();
+    return TheGame->answer.c_str();
+}
+
+/// The navigation of the scene: {"surfaces": added surfaces, "built": the first surface has a
+/// mesh, "swaps": background rebuilds it took in, "path": corners from one point to another}.
+EMSCRIPTEN_KEEPALIVE const char* WebNavigation(double x0, double y0, double z0, double x1, double y1, double z1) {
+    if (!TheGame) return "{}";
+    nlohmann::json path = nlohmann::json::array();
+    for (const Engine::Vector3& corner : Engine::Navigation::FindPath(
+             Engine::Vector3(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(z0)),
+             Engine::Vector3(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1))))
+        path.push_back({corner.x, corner.y, corner.z});
+    Engine::NavMeshSurface* surface = TheGame->runtime->ActiveScene().FindFirst<Engine::NavMeshSurface>();
+    TheGame->answer = nlohmann::json{{"surfaces", Engine::Navigation::SurfaceCount()},
+                                     {"built", surface && surface->HasData()},
+                                     {"swaps", surface ? surface->SwapCount() : 0},
+                                     {"path", path}}
+                          .dump();
     return TheGame->answer.c_str();
 }
 

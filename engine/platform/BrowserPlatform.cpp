@@ -23,10 +23,18 @@ namespace {
 EM_JS(void, InstallPageInput, (const char* selector), {
     const canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return;
+    // The canvas's corner, read again only when the page's layout may have moved it (a layout
+    // read on every move of a finger would cost more than the move).
+    let corner = null;
+    const moved = () => { corner = null; };
+    window.addEventListener('resize', moved);
+    window.addEventListener('scroll', moved, true);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', moved);
+    if (window.ResizeObserver) new ResizeObserver(moved).observe(canvas);
     const send = (action, event) => {
-        const rect = canvas.getBoundingClientRect();
+        if (!corner || action === 0) corner = canvas.getBoundingClientRect();
         Module._BrowserPlatformPointer(action, event.pointerId, event.pointerType === 'mouse' ? 1 : 0,
-                                       event.clientX - rect.left, event.clientY - rect.top);
+                                       event.clientX - corner.left, event.clientY - corner.top);
     };
     canvas.addEventListener('pointerdown', (event) => {
         if (event.pointerType === 'mouse' && event.button !== 0) return;

@@ -495,6 +495,19 @@ def failed_download_and_fallback(game, session, served):
                      what="the game after \"Try again\"")
     check(True, "after \"Try again\" the game starts")
 
+    # The level framework's demo with its navigation surface: built at the start, refreshed while
+    # it plays (each second), and a path found across the ground.
+    game.open("?scene=FrameworkDemo")
+    game.tap("Canvas/Menu/StartButton")  # the level's time runs from its start
+    query = "return window.velmora.navigation([-2, 0, -2], [8, 0, 2])"
+    navigation = session.wait_for(f"const n = window.velmora.navigation([-2, 0, -2], [8, 0, 2]);"
+                                  f"return n.built && n.swaps >= 1 ? n : null", timeout=20,
+                                  what="the demo's navigation mesh to be built and refreshed")
+    navigation = session.script(query)
+    check(navigation["surfaces"] >= 1 and len(navigation["path"]) >= 2,
+          f"the framework demo builds and refreshes its navigation mesh in the page ({navigation['swaps']} "
+          f"refreshes) and finds a path of {len(navigation['path'])} corners")
+
     # A browser that validates neither SIMD nor WebAssembly exceptions (Safari before 16.4) runs
     # the compatible flavour; its first level starts and takes a tap.
     session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": "WebAssembly.validate = () => false;"})

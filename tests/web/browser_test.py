@@ -432,6 +432,7 @@ def spray_at_rates(game, session, target, figures):
             raise Failure(f"only {len(frames)} frames were drawn while spraying at {rate}x")
         figures[f"main_thread_ms_{rate}x"] = round(statistics.median(frames), 3)
         figures[f"step_ms_{rate}x"] = round(result["step_ms"], 3)
+        figures[f"draw_ms_{rate}x"] = round(result["draw_ms"], 3)
         if rate == 1:
             figures["fps_while_spraying"] = round(result["fps"], 1)
 

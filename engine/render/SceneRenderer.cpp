@@ -162,7 +162,7 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
 
     // Gather (and upload what changed) before drawing, so uploads and draws are timed apart.
     std::vector<Item> opaque, translucent;
-    for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
+    for (MeshRenderer* renderer : _meshRenderers.Get(scene)) {
         if (!renderer->IsActiveAndEnabled()) continue;
         auto* filter = renderer->GetComponent<MeshFilter>();
         if (!filter) continue;
@@ -256,7 +256,7 @@ void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const
         float depth;
     };
     std::vector<Sprite> sprites;
-    for (ParticleSystem* system : scene.FindAll<ParticleSystem>()) {
+    for (ParticleSystem* system : _particleSystems.Get(scene)) {
         if (!system->IsActiveAndEnabled()) continue;
         for (const Particle& particle : system->Particles()) {
             float depth = (view * Vector4(particle.position, 1.0f)).z;

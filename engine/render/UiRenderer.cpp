@@ -119,14 +119,9 @@ void UiRenderer::Destroy() {
 
 void UiRenderer::Build(const Scene& scene, const Letterbox& letterbox, TextureCache& textures,
                        RenderStats& stats) {
-    // The walk for the canvases only when the hierarchy changed; their order may change any frame.
-    if (_canvasScene != &scene || _canvasRevision != SceneObject::HierarchyRevision()) {
-        _canvases = scene.FindAll<Canvas>();
-        std::erase_if(_canvases, [](const Canvas* canvas) { return !canvas->IsActiveAndEnabled(); });
-        _canvasScene = &scene;
-        _canvasRevision = SceneObject::HierarchyRevision();
-    }
-    std::vector<Canvas*>& canvases = _canvases;
+    // Their order may change any frame, which costs no walk.
+    std::vector<Canvas*> canvases = _canvasQuery.Get(scene);
+    std::erase_if(canvases, [](const Canvas* canvas) { return !canvas->IsActiveAndEnabled(); });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     _vertices.clear();

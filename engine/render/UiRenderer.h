@@ -11,12 +11,12 @@
 // rectangles use a shader that reads no texture. The opaque rectangles are also offered to the
 // caller (Covers), so the 3D layer need not shade what they hide. Needs a current GL context, for
 // its destruction too.
+#include "engine/core/SceneQuery.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/UiGeometry.h"
 
-#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -98,10 +98,7 @@ private:
     unsigned _array = 0;
     unsigned _buffer = 0;
     std::vector<UiVertex> _vertices; // every piece's, as built
-    // The active canvases of _canvasScene as of a hierarchy revision (see Build).
-    std::vector<Canvas*> _canvases;
-    const Scene* _canvasScene = nullptr;
-    uint64_t _canvasRevision = 0;
+    SceneQuery<Canvas> _canvasQuery; // the canvases, found again when the hierarchy changed
     std::vector<UiVertex> _drawn;    // the pieces left after culling, batch by batch
     std::vector<UiVertex> _scratch;
     std::vector<Piece> _pieces;

@@ -230,6 +230,13 @@ void SceneRenderer::UseLit(const LitProgram& lit, const RenderSettings& settings
 }
 
 void SceneRenderer::DrawItems(const std::vector<Item>& items, const Matrix4& viewProjection) {
+    // State the previous item set is not set again: each GL call costs (in a browser, a trip
+    // through JavaScript and the command buffer).
+    GLenum frontFace = 0; // not known: the first item sets it
+    const LitProgram* colored = nullptr;
+    Vector4 color(-1.0f);
+    unsigned texture = 0;
+    unsigned vertexArray = 0;
     for (const Item& item : items) {
         const LitProgram& lit = item.texture ? _textured : _untextured;
         UseLit(lit, *_settings);
@@ -237,15 +244,28 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const Matrix4& vie
         glm::mat3 linear(item.model);
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
         // A mirroring transform turns the winding round.
-        glFrontFace(glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW);
+        if (GLenum face = glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW; face != frontFace) {
+            frontFace = face;
+            glFrontFace(face);
+        }
         glUniformMatrix4fv(lit.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
         glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4f(lit.color, item.color.r, item.color.g, item.color.b, item.color.a);
-        if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
-        glBindVertexArray(item.mesh->vertexArray);
+        if (colored != &lit || Vector4(item.color.r, item.color.g, item.color.b, item.color.a) != color) {
+            colored = &lit;
+            color = Vector4(item.color.r, item.color.g, item.color.b, item.color.a);
+            glUniform4f(lit.color, color.r, color.g, color.b, color.a);
+        }
+        if (item.texture && item.texture != texture) {
+            texture = item.texture;
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+        }
+        if (item.mesh->vertexArray != vertexArray) {
+            vertexArray = item.mesh->vertexArray;
+            glBindVertexArray(vertexArray);
+        }
         glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }
-    glFrontFace(GL_CW);
+    if (frontFace != 0 && frontFace != GL_CW) glFrontFace(GL_CW);
 }
 
 void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const Matrix4& viewProjection,

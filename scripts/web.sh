@@ -42,7 +42,9 @@ if [ ! -f "$recast/Recast/Source/Recast.cpp" ]; then
     -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache=$deps/apt/cache" -o "APT::Sandbox::User=root")
   apt-get "${apt_options[@]}" -qq update
   version=$(dpkg-query -W -f='${source:Version}' librecast-dev 2>/dev/null || true)
-  (cd "$deps/apt" && apt-get "${apt_options[@]}" -qq source --download-only "recastnavigation${version:+=$version}")
+  # The headers' version where the archive still has it, else its current one.
+  (cd "$deps/apt" && { apt-get "${apt_options[@]}" -qq source --download-only "recastnavigation${version:+=$version}" ||
+    apt-get "${apt_options[@]}" -qq source --download-only recastnavigation; })
   mkdir -p "$recast"
   tar -xzf "$deps"/apt/recastnavigation_*.orig.tar.gz -C "$recast" --strip-components=1
   rm -rf "$deps/apt"

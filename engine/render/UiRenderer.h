@@ -15,15 +15,20 @@
 #include "engine/render/Letterbox.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/UiGeometry.h"
+#include "engine/ui/Alignment.h"
 
+#include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Engine {
 
 class Canvas;
 class Font;
+class FontAtlas;
 class Image;
 class Outline;
 class Scene;
@@ -101,6 +106,18 @@ private:
     SceneQuery<Canvas> _canvasQuery; // the canvases, found again when the hierarchy changed
     std::vector<UiVertex> _drawn;    // the pieces left after culling, batch by batch
     std::vector<UiVertex> _scratch;
+    // Each drawn text's last layout, with what it was made from (see BuildText).
+    struct LaidOutText {
+        const FontAtlas* atlas = nullptr;
+        float scale = 0.0f;
+        Vector2 box{0.0f};
+        Alignment alignment{};
+        std::string text;
+        std::vector<GlyphQuad> glyphs;
+        uint64_t frame = 0;
+    };
+    std::map<const Text*, LaidOutText> _laidOut;
+    uint64_t _layoutFrame = 1;
     std::vector<Piece> _pieces;
     std::vector<Batch> _batches;
     std::vector<Rect> _covers;

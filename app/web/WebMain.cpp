@@ -180,7 +180,8 @@ EMSCRIPTEN_KEEPALIVE const char* WebTapTargets() {
 
 /// The navigation of the scene: {"surfaces": added surfaces, "built": the first surface has a
 /// mesh, "swaps": background rebuilds it took in, "path": corners from one point to another}.
-EMSCRIPTEN_KEEPALIVE const char* WebNavigation(double x0, double y0, double z0, double x1, double y1, double z1) {
+EMSCRIPTEN_KEEPALIVE const char* WebNavigation(double x0, double y0, double z0, double x1, double y1,
+                                               double z1) {
     if (!TheGame) return "{}";
     nlohmann::json path = nlohmann::json::array();
     for (const Engine::Vector3& corner : Engine::Navigation::FindPath(
@@ -188,11 +189,11 @@ EMSCRIPTEN_KEEPALIVE const char* WebNavigation(double x0, double y0, double z0, 
              Engine::Vector3(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1))))
         path.push_back({corner.x, corner.y, corner.z});
     Engine::NavMeshSurface* surface = TheGame->runtime->ActiveScene().FindFirst<Engine::NavMeshSurface>();
-    TheGame->answer = nlohmann::json{{"surfaces", Engine::Navigation::SurfaceCount()},
-                                     {"built", surface && surface->HasData()},
-                                     {"swaps", surface ? surface->SwapCount() : 0},
-                                     {"path", path}}
-                          .dump();
+    TheGame->answer = nlohmann::json{
+        {"surfaces", Engine::Navigation::SurfaceCount()},
+        {"built", surface && surface->HasData()},
+        {"swaps", surface ? surface->SwapCount() : 0},
+        {"path", path}}.dump();
     return TheGame->answer.c_str();
 }
 

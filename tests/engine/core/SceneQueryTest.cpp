@@ -37,8 +37,18 @@ TEST_F(SceneQueries, FindWhatFindAllFindsAfterEveryKindOfChange) {
         {"the parent deactivated", [&] { parent->SetActive(false); }, 0},
         {"the parent active again", [&] { parent->SetActive(true); }, 2},
         {"the child moved out", [&] { child->SetParent(nullptr); }, 2},
-        {"the child destroyed", [&] { Object::Destroy(child); Frame(); }, 1},
-        {"the parent's component destroyed", [&] { Object::Destroy(onParent); Frame(); }, 0},
+        {"the child destroyed",
+         [&] {
+             Object::Destroy(child);
+             Frame();
+         },
+         1},
+        {"the parent's component destroyed",
+         [&] {
+             Object::Destroy(onParent);
+             Frame();
+         },
+         0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -3,14 +3,18 @@
 // browser's local storage, analytics lines the page can read, vibration for haptics.
 //
 // The page's address may carry ?seed=N (a fixed random seed, as --seed on the desktop),
-// ?scene=NAME (start in that scene instead of the boot scene) and ?record=1 (record the run; the
-// page offers it as a download, which `velmora --replay FILE` plays again on the desktop).
+// ?scene=NAME (start in that scene instead of the boot scene), ?record=1 (record the run; the
+// page offers it as a download, which `velmora --replay FILE` plays again on the desktop) and
+// ?debug=gl (check WebGL for errors after every frame).
 #include "engine/audio/Audio.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/nav/Navigation.h"
 #include "engine/platform/BrowserAudioBackend.h"
 #include "engine/platform/BrowserPlatform.h"
 #include "engine/platform/BrowserServices.h"
@@ -22,10 +26,16 @@
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/IPointerClickHandler.h"
+#include "engine/ui/IPointerDownHandler.h"
+#include "engine/ui/RectTransform.h"
 
 #include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -124,6 +134,69 @@ EMSCRIPTEN_KEEPALIVE const char* WebReferenceToCss(double x, double y) {
     return TheGame->answer.c_str();
 }
 
+/// What a finger can tap on the screen now, for the browser test's measure of touch targets: the
+/// picture's rectangle and every active element that takes taps (clicks or presses) and is the
+/// topmost one at its centre, each as {"path", "x", "y", "width", "height"} in CSS pixels from the
+/// canvas's top-left corner.
+EMSCRIPTEN_KEEPALIVE const char* WebTapTargets() {
+    if (!TheGame) return "{}";
+    Engine::BrowserPlatform& platform = TheGame->platform;
+    auto cssRect = [&platform](Engine::Vector2 a, Engine::Vector2 b) {
+        Engine::Vector2 p = platform.ReferenceToCss(a);
+        Engine::Vector2 q = platform.ReferenceToCss(b);
+        return nlohmann::json{{"x", std::min(p.x, q.x)},
+                              {"y", std::min(p.y, q.y)},
+                              {"width", std::abs(q.x - p.x)},
+                              {"height", std::abs(q.y - p.y)}};
+    };
+    Engine::Vector2 reference = platform.GetLetterbox().ReferenceSize();
+    nlohmann::json answer{{"picture", cssRect(Engine::Vector2(0.0f), reference)},
+                          {"targets", nlohmann::json::array()}};
+    Engine::EventSystem* events = Engine::EventSystem::Current();
+    for (Engine::RectTransform* rect : TheGame->runtime->ActiveScene().FindAll<Engine::RectTransform>()) {
+        Engine::SceneObject& object = rect->GetSceneObject();
+        if (!rect->GetCanvas()) continue;
+        bool taps = false;
+        for (const auto& component : object.Components())
+            taps = taps || (component->IsActiveAndEnabled() &&
+                            (Engine::ComponentCast::To<Engine::IPointerClickHandler>(component.get()) ||
+                             Engine::ComponentCast::To<Engine::IPointerDownHandler>(component.get())));
+        if (!taps) continue;
+        Engine::Rect screen = rect->ScreenRect();
+        if (screen.Width() <= 0.0f || screen.Height() <= 0.0f) continue;
+        // Covered by another screen or outside the picture: no finger reaches it.
+        Engine::SceneObject* top = events ? events->RaycastUI(screen.Center()) : nullptr;
+        bool reached = false;
+        for (Engine::SceneObject* at = top; at && !reached; at = at->Parent())
+            reached = at == &object;
+        if (!reached) continue;
+        nlohmann::json target = cssRect(screen.min, screen.Max());
+        target["path"] = object.Path();
+        answer["targets"].push_back(std::move(target));
+    }
+    TheGame->answer = answer.dump();
+    return TheGame->answer.c_str();
+}
+
+/// The navigation of the scene: {"surfaces": added surfaces, "built": the first surface has a
+/// mesh, "swaps": background rebuilds it took in, "path": corners from one point to another}.
+EMSCRIPTEN_KEEPALIVE const char* WebNavigation(double x0, double y0, double z0, double x1, double y1,
+                                               double z1) {
+    if (!TheGame) return "{}";
+    nlohmann::json path = nlohmann::json::array();
+    for (const Engine::Vector3& corner : Engine::Navigation::FindPath(
+             Engine::Vector3(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(z0)),
+             Engine::Vector3(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1))))
+        path.push_back({corner.x, corner.y, corner.z});
+    Engine::NavMeshSurface* surface = TheGame->runtime->ActiveScene().FindFirst<Engine::NavMeshSurface>();
+    TheGame->answer = nlohmann::json{
+        {"surfaces", Engine::Navigation::SurfaceCount()},
+        {"built", surface && surface->HasData()},
+        {"swaps", surface ? surface->SwapCount() : 0},
+        {"path", path}}.dump();
+    return TheGame->answer.c_str();
+}
+
 /// The run recorded so far (JSON lines), or an empty text when the page was not asked to record.
 EMSCRIPTEN_KEEPALIVE const char* WebRecording() {
     if (!TheGame || !TheGame->recorder.IsRecording()) return "";
@@ -190,6 +263,8 @@ int main() {
     }
     if (!scene.empty()) game.bootScene = scene;
 
+    // ?debug=gl asks WebGL for errors after every frame (a wait for the GPU process).
+    if (QueryParameter("debug") == "gl") game.platform.SetGlErrorChecks(true);
     if (!game.platform.Start("#canvas")) {
         PageShowFailure("This browser cannot draw the game: it needs WebGL 2.");
         return 1;

@@ -49,6 +49,12 @@ void NavMeshUpdater::UpdateAsync(NavGeometry geometry, const NavBuildSettings& s
         }
         _workerBusy = true;
     }
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser page without threads: the rebuild runs here, and Poll swaps it in as it would a
+    // worker's (the next frame's poll, as in a reproducible run).
+    Work(std::move(request));
+    return;
+#endif
     // A previous worker has already left its loop, so this join returns at once.
     if (_worker.joinable()) _worker.join();
     _worker = std::thread([this](Request first) { Work(std::move(first)); }, std::move(request));

@@ -23,10 +23,18 @@ namespace {
 EM_JS(void, InstallPageInput, (const char* selector), {
     const canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return;
+    // The canvas's corner, read again only when the page's layout may have moved it (a layout
+    // read on every move of a finger would cost more than the move).
+    let corner = null;
+    const moved = () => { corner = null; };
+    window.addEventListener('resize', moved);
+    window.addEventListener('scroll', moved, true);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', moved);
+    if (window.ResizeObserver) new ResizeObserver(moved).observe(canvas);
     const send = (action, event) => {
-        const rect = canvas.getBoundingClientRect();
+        if (!corner || action === 0) corner = canvas.getBoundingClientRect();
         Module._BrowserPlatformPointer(action, event.pointerId, event.pointerType === 'mouse' ? 1 : 0,
-                                       event.clientX - rect.left, event.clientY - rect.top);
+                                       event.clientX - corner.left, event.clientY - corner.top);
     };
     canvas.addEventListener('pointerdown', (event) => {
         if (event.pointerType === 'mouse' && event.button !== 0) return;
@@ -46,14 +54,33 @@ EM_JS(void, InstallPageInput, (const char* selector), {
                               () => Module._BrowserPlatformVisibility(document.hidden ? 0 : 1));
 });
 
-EM_JS(double, CanvasCssWidth, (const char* selector), {
+// The canvas's size changes with the window, the phone turning, the address bar or the keyboard
+// showing (the visual viewport) and the page's own layout (the observer): each marks the canvas
+// for a refit before the next frame, so no frame asks the page for its layout otherwise.
+EM_JS(void, InstallPageResize, (const char* selector), {
     const canvas = document.querySelector(UTF8ToString(selector));
-    return canvas ? canvas.getBoundingClientRect().width : 0;
+    const mark = () => Module._BrowserPlatformResized();
+    window.addEventListener('resize', mark);
+    window.addEventListener('orientationchange', mark);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', mark);
+    if (canvas && window.ResizeObserver) new ResizeObserver(mark).observe(canvas);
+    if (window.matchMedia) {
+        // A new pixel ratio (the page zoomed, the window moved to another screen).
+        const watchRatio = () => {
+            const query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+            const changed = () => { query.removeEventListener('change', changed); mark(); watchRatio(); };
+            query.addEventListener('change', changed);
+        };
+        watchRatio();
+    }
 });
 
-EM_JS(double, CanvasCssHeight, (const char* selector), {
+// Both sides at once: one layout read, not two.
+EM_JS(void, CanvasCssSize, (const char* selector, double* size), {
     const canvas = document.querySelector(UTF8ToString(selector));
-    return canvas ? canvas.getBoundingClientRect().height : 0;
+    const rect = canvas ? canvas.getBoundingClientRect() : {width: 0, height: 0};
+    HEAPF64[size >> 3] = rect.width;
+    HEAPF64[(size >> 3) + 1] = rect.height;
 });
 
 EM_JS(int, PageIsHidden, (), { return document.hidden ? 1 : 0; });
@@ -97,6 +124,8 @@ bool BrowserPlatform::Start(const std::string& canvasSelector) {
     emscripten_webgl_make_context_current(_context);
     _current = this;
     FitCanvas();
+    InstallPageResize(_canvas.c_str());
+    _renderer.SetFrameErrorChecks(_glErrorChecks);
     if (!_renderer.Initialize()) {
         Log::Error("BrowserPlatform: the renderer does not start on this WebGL 2 context.");
         return false;
@@ -130,8 +159,11 @@ void BrowserPlatform::RestoreContext() {
 }
 
 void BrowserPlatform::FitCanvas() {
-    double cssWidth = CanvasCssWidth(_canvas.c_str());
-    double cssHeight = CanvasCssHeight(_canvas.c_str());
+    _fitPending = false;
+    double size[2] = {0.0, 0.0};
+    CanvasCssSize(_canvas.c_str(), size);
+    double cssWidth = size[0];
+    double cssHeight = size[1];
     double ratio = std::min(emscripten_get_device_pixel_ratio(), MaxPixelRatio);
     // Never more pixels than the letterboxed reference picture has: a big tablet in a tall
     // window would otherwise draw well past 1080 x 1920.
@@ -172,7 +204,7 @@ bool BrowserPlatform::Frame(double timeMs) {
     _lastFrameMs = timeMs;
     // Whole microseconds: a recorded run writes them short and replays them exactly.
     delta = std::round(std::clamp(delta, 0.0, MaxFrameSeconds) * 1e6) / 1e6;
-    FitCanvas(); // the viewport may have turned or the address bar moved since the last frame
+    if (_fitPending) FitCanvas(); // the viewport turned, or the address bar moved
     double start = emscripten_get_now();
     _runtime->Step(delta);
     double stepped = emscripten_get_now();
@@ -248,6 +280,11 @@ void BrowserPlatform::HandlePointer(PointerAction action, int browserPointerId, 
     }
 }
 
+void BrowserPlatform::SetGlErrorChecks(bool on) {
+    _glErrorChecks = on;
+    _renderer.SetFrameErrorChecks(on);
+}
+
 void BrowserPlatform::HandleVisibility(bool shown) {
     Social::SetGameShown(shown);
     // The time away is not one frame: the next step is measured from the first frame back.
@@ -263,6 +300,10 @@ EMSCRIPTEN_KEEPALIVE void BrowserPlatformPointer(int action, int pointerId, int 
         platform->HandlePointer(static_cast<Engine::BrowserPlatform::PointerAction>(std::clamp(action, 0, 3)),
                                 pointerId, isMouse != 0,
                                 Engine::Vector2(static_cast<float>(x), static_cast<float>(y)));
+}
+
+EMSCRIPTEN_KEEPALIVE void BrowserPlatformResized() {
+    if (Engine::BrowserPlatform* platform = Engine::BrowserPlatform::Current()) platform->MarkResized();
 }
 
 EMSCRIPTEN_KEEPALIVE void BrowserPlatformVisibility(int shown) {

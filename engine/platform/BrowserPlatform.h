@@ -2,7 +2,8 @@
 // The game in a browser page (WebAssembly): a WebGL 2 context on the page's canvas, drawn by the
 // same OpenGL ES 3.0 renderer as the other platforms; the canvas fills the visible viewport and
 // the picture letterboxes on it; the drawing buffer follows the canvas size times the device
-// pixel ratio, capped so a phone never draws more than the reference picture needs. Input comes
+// pixel ratio (refitted when the page reports a new size, not polled), capped so a phone never
+// draws more than the reference picture needs. Input comes
 // from the page's pointer events: the mouse is pointer 0, each finger gets the lowest free pointer
 // id from 1 up, a cancelled pointer (a call or a system gesture took the touch) is a release. The
 // page being hidden or shown is fed to Social::SetGameShown. Frames run on requestAnimationFrame;
@@ -51,6 +52,11 @@ public:
     enum class PointerAction { Down, Move, Up, Cancel };
     void HandlePointer(PointerAction action, int browserPointerId, bool isMouse, Vector2 cssPoint);
     void HandleVisibility(bool shown);
+    /// The canvas may have changed size: it is refitted before the next frame.
+    void MarkResized() { _fitPending = true; }
+    /// Whether every frame asks WebGL for errors: a wait for the GPU process, so only debug builds
+    /// (and pages opened with ?debug=gl) do; errors at creation are always reported.
+    void SetGlErrorChecks(bool on);
 
     /// Where a reference point lies on the page, in CSS pixels from the canvas's top-left corner.
     Vector2 ReferenceToCss(Vector2 reference) const;
@@ -82,6 +88,12 @@ private:
     FrameCallback _onFrame;
     double _lastFrameMs = -1.0;
     bool _contextLost = false;
+    bool _fitPending = true;
+#ifdef NDEBUG
+    bool _glErrorChecks = false;
+#else
+    bool _glErrorChecks = true;
+#endif
     double _cssWidth = 0.0;
     double _cssHeight = 0.0;
     double _stepMs = 0.0;

@@ -105,6 +105,7 @@ bool Renderer::Initialize() {
     }
     const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log::Info(std::string("Renderer: ") + version + " on " + (device ? device : "an unknown device"));
+    ReportGlError("while starting");
     _ready = true;
     return true;
 }
@@ -192,11 +193,15 @@ void Renderer::Render(const RenderTarget& target) {
     _textures->EndFrame();
     _meshes->EndFrame();
 
+    if (_frameErrorChecks) ReportGlError("during a frame");
+}
+
+void Renderer::ReportGlError(const char* what) {
     if (GLenum error = glGetError(); error != GL_NO_ERROR && !_warnedGlError) {
         _warnedGlError = true;
         char code[16];
         std::snprintf(code, sizeof code, "0x%04X", error);
-        Log::Error(std::string("Renderer: GL error ") + code + " during a frame (reported once).");
+        Log::Error(std::string("Renderer: GL error ") + code + " " + what + " (reported once).");
     }
 }
 

@@ -41,6 +41,10 @@ public:
     void Render(const RenderTarget& target);
     /// Waits until the GPU has finished what was asked of it (for timing and reading back).
     void Finish() const;
+    /// Whether each frame ends by asking GL for errors (on by default). Asking waits for the GPU
+    /// on some platforms (a browser's GPU process), so a release build there turns it off; the
+    /// renderer still asks once after Initialize.
+    void SetFrameErrorChecks(bool on) { _frameErrorChecks = on; }
 
     RenderSettings& Settings() { return _settings; }
     const RenderSettings& Settings() const { return _settings; }
@@ -65,6 +69,8 @@ private:
     void MaskDepth(const std::vector<Rect>& rects, int viewportWidth, int viewportHeight);
     /// Triangles of viewport pixel rectangles through one of the rectangle programs.
     void DrawRects(const std::vector<Rect>& rects, int viewportWidth, int viewportHeight, bool stretch);
+    /// Logs a pending GL error once (what: where it was found).
+    void ReportGlError(const char* what);
 
     RenderSettings _settings;
     RenderStats _stats;
@@ -85,6 +91,7 @@ private:
     bool _hasGpuObjects = false;
     bool _warnedNoCamera = false;
     bool _warnedGlError = false;
+    bool _frameErrorChecks = true;
 };
 
 } // namespace Engine

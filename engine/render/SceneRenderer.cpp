@@ -351,7 +351,7 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
 
     // Gather (and upload what changed) before drawing, so uploads and draws are timed apart.
     std::vector<Item> opaque, translucent;
-    for (MeshRenderer* renderer : scene.FindAll<MeshRenderer>()) {
+    for (MeshRenderer* renderer : _meshRenderers.Get(scene)) {
         if (!renderer->IsActiveAndEnabled()) continue;
         auto* filter = renderer->GetComponent<MeshFilter>();
         if (!filter) continue;
@@ -438,6 +438,13 @@ void SceneRenderer::UseLit(const LitProgram& lit, const RenderSettings& settings
 }
 
 void SceneRenderer::DrawItems(const std::vector<Item>& items, const Matrix4& viewProjection) {
+    // State the previous item set is not set again: each GL call costs (in a browser, a trip
+    // through JavaScript and the command buffer).
+    GLenum frontFace = 0; // not known: the first item sets it
+    const LitProgram* colored = nullptr;
+    Vector4 color(-1.0f);
+    unsigned texture = 0;
+    unsigned vertexArray = 0;
     for (const Item& item : items) {
         const LitProgram& lit = _lit[(item.texture ? 1 : 0) + (item.grain > 0.0f ? 2 : 0)];
         UseLit(lit, *_settings);
@@ -445,11 +452,18 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const Matrix4& vie
         glm::mat3 linear(item.model);
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
         // A mirroring transform turns the winding round.
-        glFrontFace(glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW);
+        if (GLenum face = glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW; face != frontFace) {
+            frontFace = face;
+            glFrontFace(face);
+        }
         glUniformMatrix4fv(lit.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
         glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        Vector3 color = Linear(item.color);
-        glUniform4f(lit.color, color.r, color.g, color.b, item.color.a);
+        if (colored != &lit || Vector4(item.color.r, item.color.g, item.color.b, item.color.a) != color) {
+            colored = &lit;
+            color = Vector4(item.color.r, item.color.g, item.color.b, item.color.a);
+            Vector3 linear = Linear(item.color);
+            glUniform4f(lit.color, linear.r, linear.g, linear.b, item.color.a);
+        }
         if (item.grain > 0.0f) {
             Vector3 bare = Linear(item.bare);
             glUniform1f(lit.grain, item.grain);
@@ -457,11 +471,17 @@ void SceneRenderer::DrawItems(const std::vector<Item>& items, const Matrix4& vie
             glUniform3f(lit.grainAxis, item.grainAxis.x, item.grainAxis.y, item.grainAxis.z);
             glUniform3f(lit.grainHeart, item.grainHeart.x, item.grainHeart.y, item.grainHeart.z);
         }
-        if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
-        glBindVertexArray(item.mesh->vertexArray);
+        if (item.texture && item.texture != texture) {
+            texture = item.texture;
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+        }
+        if (item.mesh->vertexArray != vertexArray) {
+            vertexArray = item.mesh->vertexArray;
+            glBindVertexArray(vertexArray);
+        }
         glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }
-    glFrontFace(GL_CW);
+    if (frontFace != 0 && frontFace != GL_CW) glFrontFace(GL_CW);
 }
 
 void SceneRenderer::DrawShadows(const std::vector<Item>& opaque, const Matrix4& viewProjection,
@@ -548,7 +568,7 @@ void SceneRenderer::DrawParticles(const Scene& scene, const Matrix4& view, const
         float depth;
     };
     std::vector<Sprite> sprites;
-    for (ParticleSystem* system : scene.FindAll<ParticleSystem>()) {
+    for (ParticleSystem* system : _particleSystems.Get(scene)) {
         if (!system->IsActiveAndEnabled()) continue;
         for (const Particle& particle : system->Particles()) {
             float depth = (view * Vector4(particle.position, 1.0f)).z;

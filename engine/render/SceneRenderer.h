@@ -5,6 +5,7 @@
 // ShadowCasters, then the translucent ones far to near), then the particles of every active,
 // enabled ParticleSystem as quads facing the camera. Needs a current GL context, for its
 // destruction too.
+#include "engine/core/SceneQuery.h"
 #include "engine/math/Vector.h"
 #include "engine/mesh/MeshBounds.h"
 #include "engine/render/RenderSettings.h"
@@ -18,6 +19,7 @@ namespace Engine {
 
 class Camera;
 class MeshRenderer;
+class ParticleSystem;
 class GpuMeshCache;
 class Scene;
 class TextureCache;
@@ -84,6 +86,9 @@ private:
     unsigned _particleArray = 0;
     unsigned _particleBuffer = 0;
     std::vector<float> _particleVertices;
+    // What Draw walks every frame, found again only when the hierarchy changed.
+    SceneQuery<MeshRenderer> _meshRenderers;
+    SceneQuery<ParticleSystem> _particleSystems;
 };
 
 } // namespace Engine

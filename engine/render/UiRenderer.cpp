@@ -120,7 +120,8 @@ void UiRenderer::Destroy() {
 
 void UiRenderer::Build(const Scene& scene, const Letterbox& letterbox, TextureCache& textures,
                        RenderStats& stats) {
-    std::vector<Canvas*> canvases = scene.FindAll<Canvas>();
+    // Their order may change any frame, which costs no walk.
+    std::vector<Canvas*> canvases = _canvasQuery.Get(scene);
     std::erase_if(canvases, [](const Canvas* canvas) { return !canvas->IsActiveAndEnabled(); });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
@@ -133,6 +134,9 @@ void UiRenderer::Build(const Scene& scene, const Letterbox& letterbox, TextureCa
         DrawObject(canvas->GetSceneObject(), true, canvas->ScaleFactor(), 1.0f, textures, stats);
     }
     MakeBatches();
+    // Layouts of texts not drawn this frame (hidden, or gone) are dropped.
+    std::erase_if(_laidOut, [this](const auto& entry) { return entry.second.frame != _layoutFrame; });
+    ++_layoutFrame;
 }
 
 void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale, float groupAlpha,
@@ -203,9 +207,20 @@ unsigned UiRenderer::BuildText(const Text& text, const Rect& rect, float scale) 
     const FontAtlas* atlas = _font->Atlas(atlasSize);
     if (!atlas || atlas->coverage.empty()) return 0;
     Rect device = Scaled(rect, scale);
-    std::vector<GlyphQuad> glyphs = TextLayout::Build(*atlas, _font, pixels / static_cast<float>(atlasSize),
-                                                      text.text, device.size, text.alignment);
-    UiGeometry::AddGlyphs(_scratch, glyphs, device.min, text.color);
+    // The layout of a text that did not change since the last frame is the last frame's.
+    float glyphScale = pixels / static_cast<float>(atlasSize);
+    LaidOutText& laid = _laidOut[&text];
+    if (laid.atlas != atlas || laid.scale != glyphScale || laid.box != device.size ||
+        laid.alignment != text.alignment || laid.text != text.text) {
+        laid.glyphs = TextLayout::Build(*atlas, _font, glyphScale, text.text, device.size, text.alignment);
+        laid.atlas = atlas;
+        laid.scale = glyphScale;
+        laid.box = device.size;
+        laid.alignment = text.alignment;
+        laid.text = text.text;
+    }
+    laid.frame = _layoutFrame;
+    UiGeometry::AddGlyphs(_scratch, laid.glyphs, device.min, text.color);
     return AtlasTexture(atlasSize);
 }
 

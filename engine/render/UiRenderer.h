@@ -11,11 +11,15 @@
 // rectangles use a shader that reads no texture. The opaque rectangles are also offered to the
 // caller (Covers), so the 3D layer need not shade what they hide. Needs a current GL context, for
 // its destruction too.
+#include "engine/core/SceneQuery.h"
 #include "engine/render/Letterbox.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/UiGeometry.h"
+#include "engine/ui/Alignment.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -25,6 +29,7 @@ namespace Engine {
 
 class Canvas;
 class Font;
+class FontAtlas;
 class Image;
 class Outline;
 class Scene;
@@ -99,8 +104,21 @@ private:
     unsigned _array = 0;
     unsigned _buffer = 0;
     std::vector<UiVertex> _vertices; // every piece's, as built
+    SceneQuery<Canvas> _canvasQuery; // the canvases, found again when the hierarchy changed
     std::vector<UiVertex> _drawn;    // the pieces left after culling, batch by batch
     std::vector<UiVertex> _scratch;
+    // Each drawn text's last layout, with what it was made from (see BuildText).
+    struct LaidOutText {
+        const FontAtlas* atlas = nullptr;
+        float scale = 0.0f;
+        Vector2 box{0.0f};
+        Alignment alignment{};
+        std::string text;
+        std::vector<GlyphQuad> glyphs;
+        uint64_t frame = 0;
+    };
+    std::map<const Text*, LaidOutText> _laidOut;
+    uint64_t _layoutFrame = 1;
     std::vector<Piece> _pieces;
     std::vector<Batch> _batches;
     std::vector<Rect> _covers;

@@ -1,28 +1,39 @@
 #!/usr/bin/env python3
-"""The web build in a real browser: serves build/web, opens it in headless Chromium (over
-WebDriver, on an emulated phone with touch), and checks that
+"""The web build in a real browser: copies the published site (build/web-site) to a folder of
+its own, serves it, opens it in headless Chromium (over WebDriver, on an emulated phone with
+touch), and checks that
 
-  - the page reaches its first interactive frame (and how long that takes);
-  - the shop looks like the desktop's golden picture of it (within a tolerance);
+  - the page picks the fast flavour (WebAssembly exceptions and SIMD) and reaches its first
+    interactive frame; the first visit downloads each file once, the offline copy included;
+  - the shop looks like the desktop's golden picture of it (within a tolerance), and its marks
+    (the checklist's ticks and circles) match the desktop's closely;
   - the first chair level can be played to a win by touch, following the same scenario script the
     headless tests play (tests/e2e/scripts/chair_level1_win.script), with the analytics lines for
-    the level's start and completion read back from the page;
+    the level's start and completion read back from the page; on the way, spraying is timed at
+    1x, 4x and 6x CPU throttling and every screen's tap targets are measured on a 360 x 640 and a
+    390 x 844 phone;
   - the run, recorded in the page, replays on the desktop game (--velmora) to the same analytics;
   - after the next-level button and a reload, the stored level counter is kept;
+  - a build published on the same address is what the next load runs, and an open page says
+    "A new version is ready" and reloads into it at a tap;
   - the service worker's copy starts the game with the server stopped;
   - corrupt stored settings are kept aside and the game starts;
   - two tabs share the stored settings: one's save never sets the other's progress back;
-  - a browser without WebGL 2 gets a plain message;
-  - spraying runs at a measured frame rate (reported, not checked: the machine varies).
+  - a failed download names the file and offers "Try again", which then starts the game;
+  - a browser without SIMD or WebAssembly exceptions gets the other flavour, which plays;
+  - a browser without WebGL 2 gets a plain message.
 
-Prints one line per check and a summary of the figures; exits 1 on the first failure.
-Usage: tests/web/browser_test.py [--build build/web] [--keep-pictures DIR]
+Prints one line per check and a `figures` line; exits 1 on the first failure.
+Usage: tests/web/browser_test.py [--build build/web] [--site build/web-site] [--velmora GAME]
+       [--keep-pictures DIR]
 """
 
 import argparse
 import json
-import re
 import os
+import re
+import shutil
+import statistics
 import struct
 import subprocess
 import sys
@@ -192,8 +203,9 @@ class Game:
         return {"fps": (after["frame"] - before["frame"]) / max(elapsed, 1e-6),
                 "step_ms": after["stepMs"], "draw_ms": after["drawMs"]}
 
-    def play_script(self, path, stop_after=None):
-        """Plays a scenario script by touch. Returns the frame rates measured during drags."""
+    def play_script(self, path, stop_after=None, before=None):
+        """Plays a scenario script by touch. Returns the frame rates measured during drags. before
+        (verb, target) is called ahead of each tap and drag."""
         rates = []
         lines = Path(path).read_text().splitlines()
         for number, raw in enumerate(lines, 1):
@@ -207,9 +219,13 @@ class Game:
             elif verb == "seconds":
                 time.sleep(float(rest[0]))
             elif verb == "tap":
+                if before:
+                    before(verb, " ".join(rest))
                 self.tap(" ".join(rest))
             elif verb == "drag":
                 target, dx, dy, frames = " ".join(rest[:-3]), float(rest[-3]), float(rest[-2]), int(rest[-1])
+                if before:
+                    before(verb, target)
                 rates.append(self.drag(target, dx, dy, frames))
             elif verb in ("release", "inspect", "settings", "screenshot"):
                 pass  # a drag here lifts its finger itself; the rest only write the trace
@@ -223,10 +239,14 @@ class Game:
         return [json.loads(line) for line in self.s.script("return window.velmoraAnalytics || []")]
 
 
-def start_server(build, port):
-    server = subprocess.Popen([sys.executable, str(ROOT / "app" / "web" / "serve.py"), build, "--port", str(port)],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    server.stdout.readline()  # "served on ..."
+def start_server(site, port, access_log=None):
+    command = [sys.executable, str(ROOT / "app" / "web" / "serve.py"), str(site), "--port", str(port)]
+    if access_log:
+        command += ["--access-log", str(access_log)]
+    server = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    line = server.stdout.readline().decode(errors="replace")  # "served on ..."
+    if "served on" not in line:
+        raise Failure("the dev server did not start: " + line.strip())
     return server
 
 
@@ -236,24 +256,61 @@ def stop_server(server):
         server.wait(10)
 
 
+def publish(build, out, stamp):
+    """Publishes the build trees' flavours into out, as scripts/web.sh does (for a second build)."""
+    build = Path(build)
+    fast = build.parent / (build.name + "-fast")
+    result = subprocess.run([sys.executable, str(ROOT / "app" / "web" / "publish_site.py"), "--compat", str(build),
+                             "--fast", str(fast), "--out", str(out), "--stamp", stamp],
+                            capture_output=True, text=True, timeout=300)
+    if result.returncode != 0:
+        raise Failure("publishing a second build failed: " + result.stderr.strip()[-400:])
+    return json.loads((Path(out) / "version.json").read_text())["build"]
+
+
+def replace_site(served, published):
+    """Puts a newly published site in place of the served one, as a deploy to a static host does."""
+    for path in Path(served).iterdir():
+        shutil.rmtree(path) if path.is_dir() else path.unlink()
+    for path in Path(published).iterdir():
+        (shutil.copytree if path.is_dir() else shutil.copyfile)(path, Path(served) / path.name)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=str(ROOT / "build" / "web"))
+    parser.add_argument("--build", default=str(ROOT / "build" / "web"),
+                        help="the build tree of the compatible flavour (the fast one is beside it, -fast)")
+    parser.add_argument("--site", default=None, help="the published site (default: the build tree's name + -site)")
     parser.add_argument("--keep-pictures", default=None, help="write the browser's pictures into this folder")
     parser.add_argument("--velmora", default=None,
                         help="the desktop game: replays the browser's recording headless and compares")
     args = parser.parse_args()
+    site = Path(args.site or (str(Path(args.build)) + "-site"))
+    if not (site / "index.html").is_file():
+        print(f"FAIL no published site in {site} (./scripts/web.sh --build-only makes it)", flush=True)
+        return 1
 
     pictures = Path(args.keep_pictures or tempfile.mkdtemp(prefix="velmora-web-"))
     pictures.mkdir(parents=True, exist_ok=True)
+    work = Path(tempfile.mkdtemp(prefix="velmora-web-site-"))
+    served = work / "site"
+    shutil.copytree(site, served)
+    access_log = work / "access.jsonl"
     port = free_port()
     base = f"http://127.0.0.1:{port}/"
     figures = {}
-    server = start_server(args.build, port)
+    started = time.time()
+    server = None
     try:
+        check(not any(served.glob("CMake*")) and not any(served.rglob("*.a")) and not (served / "system-headers").exists(),
+              f"the site folder holds no build files ({sum(1 for p in served.rglob('*') if p.is_file())} files)")
+        server = start_server(served, port, access_log)
+        context = dict(base=base, served=served, work=work, build=args.build, port=port, access_log=access_log)
         with Session(**PHONE) as session:
             try:
-                run(Game(session, base), session, figures, pictures, server, args.build, args.velmora)
+                context["server"] = server
+                run(Game(session, base), session, figures, pictures, context, args.velmora)
+                server = context["server"]
             except (Failure, WebDriverError) as error:
                 print("FAIL " + str(error), flush=True)
                 for entry in session.browser_log()[-25:]:
@@ -263,14 +320,20 @@ def main():
                 print(f"     the page as it was: {session_picture}")
                 return 1
         stop_server(server)
+        server = start_server(served, port)
+        with Session(**PHONE) as session:
+            try:
+                failed_download_and_fallback(Game(session, base), session, served)
+            except (Failure, WebDriverError) as error:
+                print("FAIL " + str(error), flush=True)
+                for entry in session.browser_log()[-25:]:
+                    print("     console: " + entry.get("message", "")[:300])
+                return 1
 
-        server = start_server(args.build, port)
         with Session(**PHONE) as session:
             two_tabs_share_the_store(session, Game(session, base))
-        stop_server(server)
 
         # A browser without WebGL 2 gets a plain message, not a blank page.
-        server = start_server(args.build, port)
         with Session(**PHONE, extra_args=["--disable-webgl2"]) as session:
             session.navigate(base)
             text = session.wait_for("const m = document.getElementById('message').textContent;"
@@ -280,17 +343,185 @@ def main():
         print("FAIL " + str(error), flush=True)
         return 1
     finally:
-        stop_server(server)
+        if server:
+            stop_server(server)
+        shutil.rmtree(work, ignore_errors=True)
+    figures["browser_test_s"] = round(time.time() - started, 1)
     print("figures " + json.dumps(figures), flush=True)
     return 0
 
 
-def download_size(build):
-    """Bytes of everything a first visit fetches, each file through gzip -9 as the server sends it."""
-    worker = (Path(build) / "sw.js").read_text()
-    files = json.loads(worker[worker.index("const FILES = ") + len("const FILES = "):].split(";", 1)[0])
-    files = ["index.html" if name == "./" else name for name in dict.fromkeys(files)] + ["sw.js"]
-    return sum((Path(build) / (name + ".gz")).stat().st_size for name in dict.fromkeys(files))
+def read_access_log(path, since=0):
+    lines = Path(path).read_text().splitlines()[since:] if Path(path).exists() else []
+    return [json.loads(line) for line in lines if line.strip()]
+
+
+def first_visit(game, session, figures, context, query):
+    """Opens the page on a fresh browser and waits for the offline copy; what the server sent for all
+    of it is the first visit's download, and no file may come twice."""
+    game.open(query)
+    figures["navigation_to_interactive_ms"] = round(session.script("return window.velmora.interactiveMs"))
+    check(session.script("return window.velmora.flavour") == "fast",
+          "the browser has SIMD and WebAssembly exceptions: the page runs the fast flavour")
+    session.wait_for("return window.velmora.offline !== null", timeout=30, what="the offline copy")
+    check(session.script("return window.velmora.offline") is True and
+          session.script("return navigator.serviceWorker.controller !== null"),
+          "the offline copy is kept and the service worker runs the page")
+    time.sleep(0.5)  # the browser's own requests (the manifest, the icon) settle
+    answers = read_access_log(context["access_log"])
+    sent = [a for a in answers if a["status"] == 200]
+    figures["first_visit_download_gzip_bytes"] = sum(a["bytes"] for a in sent)
+    figures["first_visit_requests"] = len(answers)
+    paths = [a["path"].split("?", 1)[0] for a in sent]
+    paths = ["/" if p in ("/", "/index.html") else p for p in paths]
+    twice = sorted({p for p in paths if paths.count(p) > 1})
+    check(not twice, f"the first visit downloads each file once ({len(sent)} files, "
+                     f"{figures['first_visit_download_gzip_bytes']} bytes{'; twice: ' + ', '.join(twice) if twice else ''})")
+    return len(answers)
+
+
+def compare_marks(shot, golden, top, bottom):
+    """The share of differing pixels in the rows [top, bottom) of two pictures: the shop's
+    checklist, where a missing glyph shows as "?"."""
+    def rows(picture):
+        w, h, c, r = picture
+        return (w, bottom - top, c, r[top:bottom])
+    return compare_pictures(rows(shot), rows(golden))
+
+
+SIZES = [(360, 640), (390, 844)]
+
+
+def measure_targets(game, session, measured, screen):
+    """Every tap target of the screen shown now, at each phone size: the smallest side and the
+    widest bar beside the picture, in CSS pixels."""
+    for width, height in SIZES:
+        session.cdp("Emulation.setDeviceMetricsOverride",
+                    {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+        session.wait_for(f"const r = document.getElementById('canvas').getBoundingClientRect();"
+                         f"return Math.round(r.width) === {width} && Math.round(r.height) === {height}",
+                         timeout=10, what=f"the canvas at {width} x {height}")
+        game.wait_frames(3)
+        answer = session.script("return window.velmora.tapTargets()")
+        view = session.script("const r = document.getElementById('canvas').getBoundingClientRect();"
+                              "return {x: r.left, y: r.top, width: innerWidth, height: innerHeight};")
+        picture = answer["picture"]
+        left, top = view["x"] + picture["x"], view["y"] + picture["y"]
+        bars = [left, top, view["width"] - left - picture["width"], view["height"] - top - picture["height"]]
+        measured["bars"].append(max(0.0, max(bars)))
+        for target in answer["targets"]:
+            side = min(target["width"], target["height"])
+            key = (screen, width, height, target["path"])
+            measured["targets"][key] = side
+    session.cdp("Emulation.setDeviceMetricsOverride",
+                {"width": PHONE["width"], "height": PHONE["height"], "deviceScaleFactor": PHONE["pixel_ratio"],
+                 "mobile": True})
+    session.wait_for(f"return Math.round(document.getElementById('canvas').getBoundingClientRect().width) === "
+                     f"{PHONE['width']}", timeout=10, what="the phone's own size again")
+    game.wait_frames(3)
+
+
+def spray_at_rates(game, session, target, figures):
+    """Sprays back and forth at 1x, 4x and 6x CPU throttling (mid- and low-end phones) and takes the
+    main thread's median time per frame and the game's step."""
+    for rate in (1, 4, 6):
+        session.cdp("Emulation.setCPUThrottlingRate", {"rate": rate})
+        try:
+            session.script("window.velmora.frameMs = []")
+            result = game.drag(target, 300 if rate != 4 else -300, -20, 40)
+            frames = session.script("return window.velmora.frameMs")
+        finally:
+            session.cdp("Emulation.setCPUThrottlingRate", {"rate": 1})
+        if len(frames) < 5:
+            raise Failure(f"only {len(frames)} frames were drawn while spraying at {rate}x")
+        figures[f"main_thread_ms_{rate}x"] = round(statistics.median(frames), 3)
+        figures[f"step_ms_{rate}x"] = round(result["step_ms"], 3)
+        figures[f"draw_ms_{rate}x"] = round(result["draw_ms"], 3)
+        if rate == 1:
+            figures["fps_while_spraying"] = round(result["fps"], 1)
+
+
+def two_builds(game, session, figures, context):
+    """Publishes a second and a third build on the same address: the next load runs the second;
+    an open page tells of the third and reloads into it at a tap."""
+    served, work, build = context["served"], context["work"], context["build"]
+    first = session.script("return window.velmora.build")
+    second = publish(build, work / "second", "second")
+    replace_site(served, work / "second")
+    session.refresh()
+    session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60, what="the second build")
+    check(session.script("return window.velmora.build") == second != first,
+          f"a build published on the same address is what the next load runs ({first} -> {second})")
+    try:
+        session.wait_for("return window.velmora.offline !== null", timeout=30, what="the second build's offline copy")
+    except WebDriverError:
+        print(session.script("return [window.velmora.offlineStep, window.velmora.offline, window.velmora.interactiveMs, location.href]"))
+        raise
+    third = publish(build, work / "third", "third")
+    replace_site(served, work / "third")
+    check(session.script("return window.velmora.build") == second, "the open page still runs the second build")
+    session.wait_for("return window.velmora.checkForUpdate().then(() => true)", timeout=10, what="the update check")
+    text = session.wait_for("const b = document.getElementById('update');"
+                            "return getComputedStyle(b).display !== 'none' ? b.textContent : null",
+                            timeout=10, what="the new version's notice")
+    check("A new version is ready" in text, f"the open page says: \"{text}\"")
+    rect = session.script("const r = document.getElementById('update').getBoundingClientRect();"
+                          "return {x: r.left + r.width / 2, y: r.top + r.height / 2};")
+    session.actions("touch", [
+        {"type": "pointerMove", "duration": 0, "x": round(rect["x"]), "y": round(rect["y"]), "origin": "viewport"},
+        {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 40}, {"type": "pointerUp", "button": 0}])
+    session.wait_for(f"return window.velmora && window.velmora.build === '{third}' && window.velmora.interactiveMs",
+                     timeout=60, what="the third build after the tap")
+    check(True, "a tap on the notice reloads into the new build")
+    session.wait_for("return window.velmora.offline !== null", timeout=30, what="the third build's offline copy")
+    return third
+
+
+def failed_download_and_fallback(game, session, served):
+    data = next(served.glob("velmora-*.data"))
+    hidden = data.with_name("hidden.bin")
+    data.rename(hidden)
+    try:
+        game.s.navigate(game.base)
+        text = session.wait_for("const o = document.getElementById('overlay');"
+                                "return o.classList.contains('failed') ? document.getElementById('message').textContent : null",
+                                timeout=30, what="the failed download's message")
+        shown = session.script("return getComputedStyle(document.getElementById('retry')).display !== 'none'")
+        check(data.name in text and "404" in text and shown,
+              f"a failed download names the file and offers \"Try again\": \"{text}\"")
+    finally:
+        hidden.rename(data)
+    rect = session.script("const r = document.getElementById('retry').getBoundingClientRect();"
+                          "return {x: r.left + r.width / 2, y: r.top + r.height / 2};")
+    session.actions("touch", [
+        {"type": "pointerMove", "duration": 0, "x": round(rect["x"]), "y": round(rect["y"]), "origin": "viewport"},
+        {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 40}, {"type": "pointerUp", "button": 0}])
+    session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60,
+                     what="the game after \"Try again\"")
+    check(True, "after \"Try again\" the game starts")
+
+    # The level framework's demo with its navigation surface: built at the start, refreshed while
+    # it plays (each second), and a path found across the ground.
+    game.open("?scene=FrameworkDemo")
+    game.tap("Canvas/Menu/StartButton")  # the level's time runs from its start
+    query = "return window.velmora.navigation([-2, 0, -2], [8, 0, 2])"
+    navigation = session.wait_for(f"const n = window.velmora.navigation([-2, 0, -2], [8, 0, 2]);"
+                                  f"return n.built && n.swaps >= 1 ? n : null", timeout=20,
+                                  what="the demo's navigation mesh to be built and refreshed")
+    navigation = session.script(query)
+    check(navigation["surfaces"] >= 1 and len(navigation["path"]) >= 2,
+          f"the framework demo builds and refreshes its navigation mesh in the page ({navigation['swaps']} "
+          f"refreshes) and finds a path of {len(navigation['path'])} corners")
+
+    # A browser that validates neither SIMD nor WebAssembly exceptions (Safari before 16.4) runs
+    # the compatible flavour; its first level starts and takes a tap.
+    session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": "WebAssembly.validate = () => false;"})
+    game.open("?seed=2")
+    check(session.script("return window.velmora.flavour") == "compat",
+          "without SIMD or WebAssembly exceptions the page runs the compatible flavour")
+    game.tap("Canvas/Menu/StartButton")
+    session.wait_for("return window.velmora.state().frame > 10", timeout=20, what="frames of the compatible flavour")
+    check(True, "the compatible flavour plays")
 
 
 def golden_shop_setup():
@@ -318,13 +549,10 @@ def replay_on_desktop(velmora, recording, events):
     check(replayed[:len(played)] == played, f"its analytics are the browser's: {replayed}")
 
 
-def run(game, session, figures, pictures, server, build, velmora):
-    figures["first_visit_download_gzip_bytes"] = download_size(build)
+def run(game, session, figures, pictures, context, velmora):
     # The shop, as the golden test sees it: its seed, the first chair level, its script to the shop.
     seed, steps = golden_shop_setup()
-    figures["first_visit_to_interactive_s"] = round(game.open(f"?seed={seed}&scene=ChairLevel1"), 3)
-    interactive_ms = session.script("return window.velmora.interactiveMs")
-    figures["navigation_to_interactive_ms"] = round(interactive_ms)
+    first_visit(game, session, figures, context, f"?seed={seed}&scene=ChairLevel1")
     state = game.state()
     check(state["scene"] == "ChairLevel1" and state["width"] == 540 and state["height"] == 960,
           f"the page draws the first chair level at {state['width']} x {state['height']}")
@@ -334,10 +562,19 @@ def run(game, session, figures, pictures, server, build, velmora):
     shot = session.screenshot_png()
     (pictures / "shop.png").write_bytes(shot)
     golden = read_png((ROOT / "tests" / "e2e" / "golden" / "shop.png").read_bytes())
-    share = compare_pictures(read_png(shot), golden)
+    actual = read_png(shot)
+    share = compare_pictures(actual, golden)
     figures["shop_pixels_differing_from_golden"] = round(share, 4)
     check(share <= 0.03, f"the shop matches the desktop's golden picture ({share:.2%} of pixels differ, "
                          f"at most 3 % may; browser picture in {pictures / 'shop.png'})")
+    # The checklist's marks: a glyph missing from the page's font would draw as "?" there.
+    point = game.page_point("GUI/Screens/ShopScreen/Goal/Checklist")
+    scale = PHONE["pixel_ratio"]
+    middle = round(point[1] * scale)
+    marks = compare_marks(actual, golden, max(0, middle - 30), min(actual[1], middle + 30))
+    figures["shop_marks_pixels_differing"] = round(marks, 4)
+    check(marks <= 0.005, f"the shop's checklist marks are drawn as on the desktop ({marks:.2%} of its pixels "
+                          f"differ, at most 0.5 % may)")
 
     # A whole level by touch, from a first visit: the boot scene stores the counters.
     session.script("window.localStorage.clear()")
@@ -348,15 +585,25 @@ def run(game, session, figures, pictures, server, build, velmora):
         raise Failure(f"{win_script.name} does not name its seed in its first line")
     figures["second_visit_to_interactive_s"] = round(game.open(f"?seed={win_seed.group(1)}&record=1"), 3)
     check(game.state()["scene"] == "ChairLevel1", "a first visit boots into the first chair level")
-    rates = game.play_script(win_script)
-    for key in ("fps", "step_ms", "draw_ms"):
-        if rates:
-            figures[key + "_while_spraying"] = round(sum(r[key] for r in rates) / len(rates), 2)
+    measured = {"targets": {}, "bars": []}
+    sprayed = []
+
+    def before(verb, target):
+        screen = "/".join(target.split("/")[:3]) if "/" in target else None
+        if verb == "tap" and screen and screen not in measured.setdefault("screens", []):
+            measured["screens"].append(screen)
+            measure_targets(game, session, measured, screen)
+        if verb == "drag" and not sprayed:
+            sprayed.append(target)
+            spray_at_rates(game, session, target, figures)
+
+    game.play_script(win_script, before=before)
     session.wait_for("return (window.velmoraAnalytics || []).some(l => JSON.parse(l).status === 'complete')",
                      timeout=30, what="the level's completion")
     events = game.analytics()
     check([e["status"] for e in events] == ["start", "complete"] and all(e["name"] == "1" for e in events),
           "analytics read back from the page: start and complete of level \"1\"")
+    before("tap", "Canvas/Win/NextButton")
     game.tap("Canvas/Win/NextButton")
     session.wait_for("return window.velmora.state().settings.NumLevel === 2", timeout=20,
                      what="the next level to be stored")
@@ -366,6 +613,17 @@ def run(game, session, figures, pictures, server, build, velmora):
     figures["recording_bytes"] = len(recording.encode())
     if velmora:
         replay_on_desktop(velmora, pictures / "browser-run.jsonl", events)
+
+    targets = measured["targets"]
+    if targets:
+        smallest = min(targets, key=targets.get)
+        figures["min_touch_target_css_px"] = round(targets[smallest], 1)
+        figures["min_touch_target"] = f"{smallest[3]} at {smallest[1]} x {smallest[2]}"
+    figures["touch_targets_measured"] = len(targets)
+    figures["max_letterbox_css_px"] = round(max(measured["bars"]), 1) if measured["bars"] else None
+    check(len(measured.get("screens", [])) >= 4 and targets,
+          f"tap targets measured on {len(measured.get('screens', []))} screens at 360 x 640 and 390 x 844 "
+          f"({len(targets)} in all)")
 
     # A reload keeps the level reached; local storage holds it.
     stored = session.script("return window.localStorage.getItem('velmora.settings')")
@@ -379,15 +637,14 @@ def run(game, session, figures, pictures, server, build, velmora):
           f"{state['settings']})")
     (pictures / "reloaded.png").write_bytes(session.screenshot_png())
 
-    # Visited once, the game starts without a network: the service worker serves its copy.
-    session.wait_for("return navigator.serviceWorker && navigator.serviceWorker.controller !== null",
-                     timeout=30, what="the service worker to take the page")
-    stop_server(server)
+    # New builds on the same address, then the last one without a network.
+    third = two_builds(game, session, figures, context)
+    stop_server(context["server"])
     session.refresh()
     session.wait_for("return window.velmora && window.velmora.interactiveMs", timeout=60,
                      what="the page without a server")
-    check(game.state()["scene"] == "ChairLevel2", "with the server stopped, a reload starts the game from "
-                                                  "the offline copy")
+    check(game.state()["scene"] == "ChairLevel2" and session.script("return window.velmora.build") == third,
+          "with the server stopped, a reload starts the newest build from the offline copy")
 
     # A corrupt stored value: kept aside under its own key, a warning, and the game starts afresh.
     session.script("window.localStorage.setItem('velmora.settings', '{\"NumLevel\": tru')")
@@ -398,6 +655,7 @@ def run(game, session, figures, pictures, server, build, velmora):
     aside = session.script("return window.localStorage.getItem('velmora.settings.corrupt')")
     check(state["scene"] == "ChairLevel1" and state["settings"].get("NumLevel") == 1 and
           aside == '{"NumLevel": tru', "corrupt stored settings are kept aside and the game starts from level 1")
+    context["server"] = start_server(context["served"], context["port"])
 
 
 

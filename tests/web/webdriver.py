@@ -116,6 +116,10 @@ class Session:
             "actions": steps}]})
         self.call("DELETE", "/actions")
 
+    def cdp(self, command, params=None):
+        """A command of the browser's DevTools protocol (CPU throttling, device metrics)."""
+        return self.call("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
+
     def screenshot_png(self):
         return base64.b64decode(self.call("GET", "/screenshot"))
 

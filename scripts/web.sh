@@ -37,7 +37,11 @@ deps=$PWD/build/web-deps
 recast=$deps/recastnavigation
 if [ ! -f "$recast/Recast/Source/Recast.cpp" ]; then
   rm -rf "$deps/apt" "$recast" && mkdir -p "$deps/apt/parts" "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial"
-  sed -e 's/^Types: deb$/Types: deb-src/' -e '/^#/d' /etc/apt/sources.list.d/debian.sources >"$deps/apt/parts/source.sources"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -e 's/^Types: deb$/Types: deb-src/' -e '/^#/d' /etc/apt/sources.list.d/debian.sources >"$deps/apt/parts/source.sources"
+  else # a machine with the one-line list format
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$deps/apt/parts/source.list"
+  fi
   apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$deps/apt/parts"
     -o "Dir::State::Lists=$deps/apt/lists" -o "Dir::Cache=$deps/apt/cache" -o "APT::Sandbox::User=root")
   apt-get "${apt_options[@]}" -qq update

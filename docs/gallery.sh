@@ -14,7 +14,7 @@ SCRIPT=$(mktemp)
 trap 'rm -f "$SETTINGS" "$SCRIPT"' EXIT
 shot() { # scene seed order-picture shop-picture
     {
-        echo "frames 2"; echo "tap Canvas/Menu/StartButton"; echo "frames 110" # the customer walks in
+        echo "frames 20"; echo "tap Canvas/Menu/StartButton"; echo "frames 110" # the customer walks in
         [ -n "$3" ] && echo "screenshot $3"
         echo "tap GUI/Screens/OrderScreen/ConfirmButton"; echo "frames 60"
         [ -n "$4" ] && echo "screenshot $4"

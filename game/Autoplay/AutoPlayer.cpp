@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 
@@ -60,9 +61,16 @@ bool AutoPlayer::WaitFor(const std::string& path, double seconds) {
     return IsShown(path);
 }
 
+void AutoPlayer::WaitUntilItTakesInput(const Engine::SceneObject& object) {
+    // A screen still coming in takes no tap: wait for it as a person would.
+    for (int i = 0; i < static_cast<int>(1.0 / _frameSeconds) && !Engine::CanvasGroup::TakesInputAt(object); ++i)
+        Frames(1);
+}
+
 bool AutoPlayer::Tap(Engine::SceneObject& object) {
     Engine::Vector2 point;
     if (!object.ActiveInHierarchy() || !Engine::ScenarioRunner::ScreenPointOf(object, point)) return false;
+    WaitUntilItTakesInput(object);
     Engine::EventSystem* events = Engine::EventSystem::Current();
     events->PointerDown(PointerId, point);
     Frames(1);
@@ -80,6 +88,7 @@ void AutoPlayer::Drag(const std::string& path, Engine::Vector2 delta, int frames
     Engine::SceneObject* area = Find(path);
     Engine::Vector2 start;
     if (!area || !Engine::ScenarioRunner::ScreenPointOf(*area, start)) return;
+    WaitUntilItTakesInput(*area);
     Engine::EventSystem* events = Engine::EventSystem::Current();
     events->PointerDown(PointerId, start);
     Frames(1);

@@ -48,6 +48,7 @@ private:
     bool WaitFor(const std::string& path, double seconds);
     bool Tap(const std::string& path);
     bool Tap(Engine::SceneObject& object);
+    void WaitUntilItTakesInput(const Engine::SceneObject& object);
     void Drag(const std::string& path, Engine::Vector2 delta, int frames);
     void Frames(int count);
     Engine::SceneObject* Find(const std::string& path) const;

@@ -272,7 +272,7 @@ TEST_F(ChairLevelScenario, TheShopsFirstPictureShowsOnlyTheStartingTabsList) {
     // The confirm tap's last frame shows the shop; its start-up tab click only runs before the
     // next frame, yet the picture of this frame must already be the one the click makes.
     ASSERT_TRUE(runner.Load(
-        "frames 2\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"));
+        "frames 20\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"));
     ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
     Engine::SceneObject* shop = runtime->ActiveScene().Find("GUI/Screens/ShopScreen");
     ASSERT_TRUE(shop && shop->ActiveInHierarchy());

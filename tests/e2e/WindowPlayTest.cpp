@@ -211,13 +211,17 @@ std::string ScreenOf(const std::string& path) {
 // Reference pixels (1080 x 1920, origin bottom-left), from the layouts in content/templates.
 const Vector2 MenuTitle{540, 1344};
 const Vector2 StartButton{540, 760};
-const Vector2 ConfirmButton{540, 248};
+const Vector2 ConfirmButton{540, 282};
 const Vector2 BuyButton{280, 126};
 const Vector2 ShopNextButton{800, 126};
-const Vector2 BlueSwatch{292, 245};
+const Vector2 BlueSwatch{292, 100};
 const Vector2 DragAreaCentre{540, 994};
-const Vector2 NextStageButton{800, 90};
+const Vector2 NextStageButton{800, 275};
 const Vector2 WinNextButton{540, 760};
+/// A screen takes no tap while it comes in (0.25 s): a player waits that long after a screen changes.
+void LetTheScreenComeIn() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
 /// The shop's rows, as the scenario scripts tap them: the lists lie at y 442.
 Vector2 Row(int index) {
     return {140.0f + 260.0f * static_cast<float>(index), 442.0f};
@@ -507,11 +511,13 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
         ASSERT_GT(Remaining(), 30.0) << "the menu did not come up: " << onMenu.message();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    LetTheScreenComeIn();
     size_t played = PressesAndReleases(ReadTrace(_trace)).size();
     ASSERT_TRUE(Tap(StartButton, "Canvas/Menu/StartButton"));
     ASSERT_TRUE(WaitFor("the level's start",
                         [](const std::vector<Json>& trace) { return !OfKind(trace, "analytics").empty(); }));
     ASSERT_TRUE(Tap(ConfirmButton, "GUI/Screens/OrderScreen/ConfirmButton"));
+    LetTheScreenComeIn();
 
     // Seed 2 brings a budget of 300: five groups bought as the headless winning script buys them
     // (pillows, backrest sides, seat, backrest, legs), the armrests left.
@@ -539,8 +545,9 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     }
     ASSERT_TRUE(Tap(ShopNextButton, "GUI/Screens/ShopScreen/NextButton"));
 
-    // A short settle while the camera turns to the chair, so the spray meets it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A short settle while the screen comes in and the camera turns to the chair, so the spray
+    // meets it.
+    LetTheScreenComeIn();
     ASSERT_TRUE(Tap(BlueSwatch, "GUI/Screens/PaintingScreen/Swatches/Swatch1"));
     const Vector2 strokes[] = {{-250, 0}, {450, -40}, {-450, -40}};
     for (Vector2 stroke : strokes)
@@ -554,6 +561,7 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     ASSERT_TRUE(WaitFor("the win or loss panel", [](const std::vector<Json>& trace) {
         return LogCount(trace, "Level Win") + LogCount(trace, "Level Lost") > 0;
     }));
+    LetTheScreenComeIn();
     // The panel takes input: its next button loads the next level.
     ASSERT_TRUE(Tap(WinNextButton, "Canvas/Win/NextButton"));
     ASSERT_TRUE(WaitFor("the next level",
@@ -661,19 +669,22 @@ TEST_F(WindowPlay, ThreeLevelsPlayedInTheWindowReplayHeadlessToTheSameTraceAndPi
 
     for (size_t level = 0; level < 3; ++level) {
         ASSERT_TRUE(WaitForMenu()) << "level " << level + 1;
+        LetTheScreenComeIn();
         ASSERT_TRUE(Tap(StartButton, "Canvas/Menu/StartButton"));
         ASSERT_TRUE(WaitFor("the level's start", [level](const std::vector<Json>& trace) {
             return OfKind(trace, "analytics").size() >= 2 * level + 1;
         }));
         ASSERT_TRUE(Tap(ConfirmButton, "GUI/Screens/OrderScreen/ConfirmButton"));
+        LetTheScreenComeIn();
         ASSERT_TRUE(Tap(ShopNextButton, "GUI/Screens/ShopScreen/NextButton"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the camera turns to the chair
+        LetTheScreenComeIn(); // and the camera turns to the chair
         ASSERT_TRUE(Tap(BlueSwatch, "GUI/Screens/PaintingScreen/Swatches/Swatch1"));
         ASSERT_TRUE(Drag(DragAreaCentre, {450, -40}, 10, "GUI/Screens/PaintingScreen/DragArea"));
         ASSERT_TRUE(Tap(NextStageButton, "GUI/Screens/PaintingScreen/NextStageButton"));
         ASSERT_TRUE(WaitFor("the win or loss panel", [level](const std::vector<Json>& trace) {
             return LogCount(trace, "Level Win") + LogCount(trace, "Level Lost") > level;
         }));
+        LetTheScreenComeIn();
         ASSERT_TRUE(Tap(WinNextButton, "Canvas/"));
         ASSERT_TRUE(WaitFor("the next level", [level](const std::vector<Json>& trace) {
             return OfKind(trace, "scene").size() >= level + 2;

@@ -46,7 +46,7 @@ protected:
 TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
     Trace trace(*runtime);
     Play(trace, R"(
-        frames 2
+        frames 20
         tap Canvas/Menu/StartButton
         joystick 1 0
         seconds 1.5
@@ -111,7 +111,7 @@ TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
 TEST_F(FrameworkDemo, WalkingOntoTheGoalWinsTheLevelAndStopsTheHero) {
     Trace trace(*runtime);
     Play(trace, R"(
-        frames 2
+        frames 20
         tap Canvas/Menu/StartButton
         seconds 0.5
     )");
@@ -147,7 +147,7 @@ TEST_F(FrameworkDemo, WalkingOntoTheGoalWinsTheLevelAndStopsTheHero) {
 
 TEST_F(FrameworkDemo, TheGoalWinsNothingOnceTheLevelIsLost) {
     Trace trace(*runtime);
-    Play(trace, "frames 2\ntap Canvas/Menu/StartButton\nframes 5\n");
+    Play(trace, "frames 20\ntap Canvas/Menu/StartButton\nframes 5\n");
     ASSERT_NE(LevelManager::Instance.Get(), nullptr);
     LevelManager::Instance->LevelLost();
     SceneObject& goal = Find("Goal");

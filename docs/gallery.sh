@@ -19,8 +19,11 @@ shot() { # scene seed order-picture shop-picture
         echo "tap GUI/Screens/OrderScreen/ConfirmButton"; echo "frames 60"
         [ -n "$4" ] && echo "screenshot $4"
     } > "$SCRIPT"
-    rm -f "$SETTINGS"
-    "$VELMORA" --scene "$1" --seed "$2" --settings "$SETTINGS" --script "$SCRIPT" > /dev/null
+    # Through the boot scene, as the game starts: the stored counters pick the level (ChairLevelN
+    # is level N), so the header reads as it does in play.
+    level=${1#ChairLevel}
+    printf '{"NumLevel": %s, "NumScene": %s}\n' "$level" "$level" > "$SETTINGS"
+    "$VELMORA" --seed "$2" --settings "$SETTINGS" --script "$SCRIPT" > /dev/null
 }
 for pair in 1:Chair1 12:Chair2 8:Chair3 3:BarStool 4:RockingChair 2:GardenChair; do
     shot ChairLevel1 "${pair%%:*}" "" "$OUT/chairs/${pair#*:}.png"

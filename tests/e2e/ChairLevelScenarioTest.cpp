@@ -258,6 +258,17 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
     EXPECT_NEAR(winAt[0] - verdictAt, 1.5, 0.05);
 
     EXPECT_EQ(LabelAt("Canvas/Win/Reason"), "5 of 6 parts fixed: the customer wanted at least 5");
+    // A script tells the customer's verdict by the state its animator plays.
+    auto* customer = Velmora::Presenter::CustomersProvider::ProvidedCustomer().Get();
+    ASSERT_TRUE(customer && customer->animator);
+    const std::string animatorPath = customer->animator->GetSceneObject().Path();
+    ASSERT_TRUE(runner.Load("inspect " + animatorPath + "\n"));
+    ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+    ASSERT_FALSE(Inspected(trace, animatorPath).empty());
+    std::string state;
+    for (const Json& component : Inspected(trace, animatorPath).back()["components"])
+        if (component["type"] == "Engine.Animator") state = component.value("state", "");
+    EXPECT_EQ(state, "Win");
     std::vector<std::string> sounds = Sounds(trace);
     EXPECT_EQ(CountOf(sounds, "coins"), 5) << ::testing::PrintToString(sounds);
     EXPECT_EQ(CountOf(sounds, "win"), 1);

@@ -264,9 +264,10 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
     const std::string animatorPath = customer->animator->GetSceneObject().Path();
     ASSERT_TRUE(runner.Load("inspect " + animatorPath + "\n"));
     ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
-    ASSERT_FALSE(Inspected(trace, animatorPath).empty());
+    const std::vector<Json> animators = Inspected(trace, animatorPath);
+    ASSERT_FALSE(animators.empty());
     std::string state;
-    for (const Json& component : Inspected(trace, animatorPath).back()["components"])
+    for (const Json& component : animators.back()["components"])
         if (component["type"] == "Engine.Animator") state = component.value("state", "");
     EXPECT_EQ(state, "Win");
     std::vector<std::string> sounds = Sounds(trace);

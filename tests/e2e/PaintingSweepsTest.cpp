@@ -35,11 +35,10 @@ constexpr int Passes = 3;
 /// About ten steady sweeps for a pass; one for the first from where the can starts.
 constexpr int MostSweeps = 10;
 
-/// The first pass takes one sweep from where the can starts, except where the seat of that pass
-/// lies under the cushion the chair comes with: there the backrest alone has to carry the pass.
+/// The first pass takes one sweep from where the can starts, except on the armchair, whose seat
+/// lies under the cushion it comes with: its backrest alone carries the pass, in two.
 int FirstPassSweeps(int chair) {
-    const std::string name = Chairs[chair];
-    return name == "Chair1" ? 3 : name == "Chair2" ? 2 : 1;
+    return std::string(Chairs[chair]) == "Chair2" ? 2 : 1;
 }
 
 class PaintingSweeps : public GameTests::ShippedGameTest, public ::testing::WithParamInterface<int> {

@@ -35,11 +35,6 @@ constexpr int Passes = 3;
 /// About ten steady sweeps for a pass; one for the first from where the can starts.
 constexpr int MostSweeps = 10;
 
-/// The first pass takes one sweep from where the can starts, except on the armchair, whose seat
-/// lies under the cushion it comes with: its backrest alone carries the pass, in two.
-int FirstPassSweeps(int chair) {
-    return std::string(Chairs[chair]) == "Chair2" ? 2 : 1;
-}
 
 class PaintingSweeps : public GameTests::ShippedGameTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -177,7 +172,7 @@ TEST_P(PaintingSweeps, EveryPassReachesTheNextPartWithinAboutTenSteadySweeps) {
                     Progress(*chair));
         EXPECT_TRUE(NextPartShown()) << Chairs[GetParam()] << " pass " << pass << " after " << sweeps
                                      << " sweeps, progress " << Progress(*chair) << ":" << Parts(*chair);
-        if (pass == 0) EXPECT_LE(sweeps, FirstPassSweeps(GetParam())) << "from the can's starting height";
+        if (pass == 0) EXPECT_LE(sweeps, 1) << "from the can's starting height";
         if (!NextPartShown()) return;
         Play("tap " + Screen + "NextPartButton\nframes 2\n");
     }

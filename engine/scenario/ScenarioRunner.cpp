@@ -352,7 +352,8 @@ bool ScenarioRunner::Execute(const Command& command) {
             nlohmann::json entry = {
                 {"type", component->TypeName()},
                 {"enabled", component->IsEnabled()},
-                {"fields", WriteRecord(component->Type(), static_cast<const Object*>(component.get()), context)}};
+                {"fields",
+                 WriteRecord(component->Type(), static_cast<const Object*>(component.get()), context)}};
             // What an animator plays is no authored field, yet it is what a script checks ("Win").
             if (const auto* animator = dynamic_cast<const Animator*>(component.get()))
                 entry["state"] = animator->CurrentState();

@@ -245,8 +245,10 @@ void EventSystem::Down(PointerState& state, Vector2 point) {
 
     SceneObject* hit = RaycastUI(point);
     state.pressedWorld = hit == nullptr;
-    if (!hit) hit = PickWorld(point);
-    else if (!CanvasGroup::TakesInputAt(*hit)) hit = nullptr; // stays on the screen, reaches no one
+    if (!hit)
+        hit = PickWorld(point);
+    else if (!CanvasGroup::TakesInputAt(*hit))
+        hit = nullptr; // stays on the screen, reaches no one
     state.pressHit = hit;
 
     Ref<SceneObject> downTaker = Execute<IPointerDownHandler>(

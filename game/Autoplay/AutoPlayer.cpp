@@ -66,7 +66,8 @@ bool AutoPlayer::WaitFor(const std::string& path, double seconds) {
 
 void AutoPlayer::WaitUntilItTakesInput(const Engine::SceneObject& object) {
     // A screen still coming in takes no tap: wait for it as a person would.
-    for (int i = 0; i < static_cast<int>(1.0 / _frameSeconds) && !Engine::CanvasGroup::TakesInputAt(object); ++i)
+    for (int i = 0; i < static_cast<int>(1.0 / _frameSeconds) && !Engine::CanvasGroup::TakesInputAt(object);
+         ++i)
         Frames(1);
 }
 
@@ -115,7 +116,7 @@ namespace {
 /// nor one dearer than the balance, and a "no detail" one only when allowed. Of two alike a real
 /// detail goes first.
 Velmora::Presenter::GUI::DetailListItem* CheapestBuyable(const Velmora::Presenter::GUI::DetailsGroupItem& tab,
-                                                          int balance, bool allowNone) {
+                                                         int balance, bool allowNone) {
     if (!tab.IsEnabled() || !tab.detailsList || !tab.detailsList->Available) return nullptr;
     Velmora::Presenter::GUI::DetailListItem* choice = nullptr;
     auto isNone = [](const Velmora::Presenter::Detail& detail) {
@@ -137,7 +138,9 @@ Velmora::Presenter::GUI::DetailListItem* CheapestBuyable(const Velmora::Presente
 void AutoPlayer::Shop(LevelResult& result) {
     Engine::SceneObject* tabs = Find(ShopScreen + "/Tabs");
     if (!tabs) return;
-    auto tabAt = [tabs](size_t i) { return tabs->Child(i)->GetComponent<Velmora::Presenter::GUI::DetailsGroupItem>(); };
+    auto tabAt = [tabs](size_t i) {
+        return tabs->Child(i)->GetComponent<Velmora::Presenter::GUI::DetailsGroupItem>();
+    };
     // Whether the goal is within the money: the cheapest buyable detail of each group, the
     // cheapest groups first, as many as the win needs.
     auto goalAffordable = [&](bool allowNone) {

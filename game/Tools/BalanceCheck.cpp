@@ -62,9 +62,7 @@ public:
     }
 
 private:
-    Count Ending(unsigned bought) const {
-        return {1, std::popcount(bought) >= _shop.Needed() ? 1u : 0u};
-    }
+    Count Ending(unsigned bought) const { return {1, std::popcount(bought) >= _shop.Needed() ? 1u : 0u}; }
     /// The shop's cheapest item over the open groups, the chair's initial details included.
     int CheapestOpen(unsigned bought) const {
         int cheapest = INT_MAX;
@@ -92,7 +90,8 @@ BalanceCheck::Layout BalanceCheck::LayoutOf(const Engine::SceneObject& root) {
     Layout layout;
     auto shops = root.GetComponentsInChildren<CustomizationGUIPresenter>(true);
     if (shops.empty()) {
-        layout.problems.push_back("there is no shop screen (" + Engine::DottedTypeName(typeid(CustomizationGUIPresenter)) + ")");
+        layout.problems.push_back("there is no shop screen (" +
+                                  Engine::DottedTypeName(typeid(CustomizationGUIPresenter)) + ")");
         return layout;
     }
     const CustomizationGUIPresenter& shop = *shops.front();
@@ -108,7 +107,8 @@ BalanceCheck::Layout BalanceCheck::LayoutOf(const Engine::SceneObject& root) {
         return layout;
     }
     std::vector<const DetailsList*> tabbed;
-    for (const DetailsGroupItem* tab : strip->GetSceneObject().GetComponentsInChildren<DetailsGroupItem>(true)) {
+    for (const DetailsGroupItem* tab :
+         strip->GetSceneObject().GetComponentsInChildren<DetailsGroupItem>(true)) {
         const DetailsList* list = tab->detailsList.Get();
         const std::string at = tab->GetSceneObject().Path();
         if (!list) {
@@ -136,12 +136,14 @@ BalanceCheck::Layout BalanceCheck::LayoutOf(const Engine::SceneObject& root) {
     for (const DetailsList* list : lists) {
         if (std::find(tabbed.begin(), tabbed.end(), list) == tabbed.end())
             layout.problems.push_back(list->GetSceneObject().Path() + ": no tab shows this list (group " +
-                                      Engine::EnumInfo<Velmora::Model::DetailGroup>::Name(list->Group()) + ")");
+                                      Engine::EnumInfo<Velmora::Model::DetailGroup>::Name(list->Group()) +
+                                      ")");
     }
     return layout;
 }
 
-std::vector<Velmora::Model::DetailGroup> BalanceCheck::GroupsOf(const Velmora::Presenter::BuildingUnit& chairTemplate) {
+std::vector<Velmora::Model::DetailGroup>
+BalanceCheck::GroupsOf(const Velmora::Presenter::BuildingUnit& chairTemplate) {
     std::vector<Velmora::Model::DetailGroup> groups;
     const Engine::SceneObject& root = chairTemplate.GetSceneObject();
     for (size_t c = 0; c < root.ChildCount(); ++c) {
@@ -227,8 +229,8 @@ BalanceCheck::Report BalanceCheck::CheckShippedContent() {
     std::vector<std::string> errors;
     const auto* screens = Engine::Assets::Load<Engine::Template>(LevelScreens, &errors);
     if (!screens || !screens->Root()) {
-        report.problems.push_back(std::string("balance: the level screens ") + LevelScreens + " cannot be read" +
-                                  (errors.empty() ? "" : ": " + errors.front()));
+        report.problems.push_back(std::string("balance: the level screens ") + LevelScreens +
+                                  " cannot be read" + (errors.empty() ? "" : ": " + errors.front()));
         return report;
     }
     const Layout layout = LayoutOf(*screens->Root());

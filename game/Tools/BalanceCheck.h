@@ -79,7 +79,8 @@ public:
     /// The tabs and lists of the first shop screen (CustomizationGUIPresenter) under root.
     static Layout LayoutOf(const Engine::SceneObject& root);
     /// The groups of a chair's details, in container order, each once.
-    static std::vector<Velmora::Model::DetailGroup> GroupsOf(const Velmora::Presenter::BuildingUnit& chairTemplate);
+    static std::vector<Velmora::Model::DetailGroup>
+    GroupsOf(const Velmora::Presenter::BuildingUnit& chairTemplate);
     /// The shop a chair template offers in a shop of these groups: its group containers' details,
     /// by the rules of the chair hierarchy (containers below the root, details below them).
     static Shop ShopOf(const Velmora::Presenter::BuildingUnit& chairTemplate,

@@ -112,24 +112,29 @@ void ContentRules::CheckShopGroups(const Engine::ContentValidator::Context& cont
         for (const Engine::ContentValidator::File& file : context.files) {
             if ((file.asset != nullptr) != templates) continue;
             for (const Engine::SceneObject* root : file.roots) {
-                if (root->GetComponentsInChildren<Velmora::Presenter::GUI::CustomizationGUIPresenter>(true).empty())
+                if (root->GetComponentsInChildren<Velmora::Presenter::GUI::CustomizationGUIPresenter>(true)
+                        .empty())
                     continue;
                 BalanceCheck::Layout layout = BalanceCheck::LayoutOf(*root);
                 std::vector<std::string> found = layout.problems;
                 for (const auto& [chairPath, groups] : chairs) {
                     std::vector<DetailGroup> unsold, empty;
                     for (DetailGroup group : groups)
-                        if (std::find(layout.groups.begin(), layout.groups.end(), group) == layout.groups.end())
+                        if (std::find(layout.groups.begin(), layout.groups.end(), group) ==
+                            layout.groups.end())
                             unsold.push_back(group);
                     for (DetailGroup group : layout.groups)
-                        if (std::find(groups.begin(), groups.end(), group) == groups.end()) empty.push_back(group);
+                        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+                            empty.push_back(group);
                     if (!unsold.empty())
-                        found.push_back("the shop has no tab for the group(s) " + names(unsold) + " of " + chairPath +
+                        found.push_back("the shop has no tab for the group(s) " + names(unsold) + " of " +
+                                        chairPath +
                                         ": those details can never be bought, and the win counts " +
                                         std::to_string(layout.groups.size()) + " groups, not " +
                                         std::to_string(groups.size()));
                     if (!empty.empty())
-                        found.push_back("the shop's tab(s) for " + names(empty) + " sell nothing of " + chairPath);
+                        found.push_back("the shop's tab(s) for " + names(empty) + " sell nothing of " +
+                                        chairPath);
                 }
                 for (const std::string& problem : found) {
                     if (reported.insert(problem).second) problems.push_back(file.path + ": " + problem);

@@ -309,7 +309,8 @@ TEST_F(ChairLevelScenario, TheShopIsRightInTheFrameOfEachTap) {
         ASSERT_TRUE(runner.Load(script)) << ::testing::PrintToString(runner.Errors());
         ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
     };
-    play("frames 20\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\nframes 30\n");
+    play("frames 20\ntap Canvas/Menu/StartButton\nframes 30\ntap "
+         "GUI/Screens/OrderScreen/ConfirmButton\nframes 30\n");
     const std::string shop = "GUI/Screens/ShopScreen/";
     auto* buy = runtime->ActiveScene().Find(shop + "BuyButton")->GetComponent<Engine::Button>();
     ASSERT_TRUE(buy);
@@ -334,7 +335,7 @@ TEST_F(ChairLevelScenario, TheShopIsRightInTheFrameOfEachTap) {
             EXPECT_FALSE(look->nameText->text.empty()) << at;
             EXPECT_EQ(look->currentBadge->ActiveSelf(), detail->Init()) << at;
             EXPECT_EQ(row->IsEnabled(), !detail->Init()) << at;
-            EXPECT_EQ(row->text->text, detail->Init()            ? "Current"
+            EXPECT_EQ(row->text->text, detail->Init()         ? "Current"
                                        : detail->Price() == 0 ? "Free"
                                                               : std::to_string(detail->Price()) + "$")
                 << at;

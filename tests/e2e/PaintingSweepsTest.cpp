@@ -35,7 +35,6 @@ constexpr int Passes = 3;
 /// About ten steady sweeps for a pass; one for the first from where the can starts.
 constexpr int MostSweeps = 10;
 
-
 class PaintingSweeps : public GameTests::ShippedGameTest, public ::testing::WithParamInterface<int> {
 protected:
     void TearDown() override {
@@ -59,7 +58,8 @@ protected:
         _units = &config->Data();
         _authored = _units->buildingUnits;
         auto& units = const_cast<Velmora::Model::BuildingUnitConfigData&>(*_units).buildingUnits;
-        std::erase_if(units, [&](const auto& unit) { return !unit || unit->GetSceneObject().Name() != chair; });
+        std::erase_if(units,
+                      [&](const auto& unit) { return !unit || unit->GetSceneObject().Name() != chair; });
         ASSERT_EQ(units.size(), 1u) << chair;
         Engine::Random::Seed(2);
         runtime->LoadScene("ChairLevel1");
@@ -154,7 +154,8 @@ TEST_P(PaintingSweeps, EveryPassReachesTheNextPartWithinAboutTenSteadySweeps) {
     for (int k = 1; heights.size() < static_cast<size_t>(MostSweeps); ++k) {
         for (float sign : {1.0f, -1.0f}) {
             const float h = start + sign * step * static_cast<float>(k);
-            if (h >= low && h <= high && heights.size() < static_cast<size_t>(MostSweeps)) heights.push_back(h);
+            if (h >= low && h <= high && heights.size() < static_cast<size_t>(MostSweeps))
+                heights.push_back(h);
         }
         if (k > 12) heights.push_back(start);
     }

@@ -104,8 +104,8 @@ TEST_P(QuickTaps, EveryStageIsEnteredOnceWhenItsNextButtonIsTappedTwice) {
                 };
                 Engine::Rect a = rect(buttons[stage - 1].first, before);
                 Engine::Rect b = rect(buttons[stage].first, after);
-                bool overlap = a.min.x < b.Max().x && b.min.x < a.Max().x && a.min.y < b.Max().y &&
-                               b.min.y < a.Max().y;
+                bool overlap =
+                    a.min.x < b.Max().x && b.min.x < a.Max().x && a.min.y < b.Max().y && b.min.y < a.Max().y;
                 EXPECT_FALSE(overlap) << buttons[stage].first << "/" << after << " lies under "
                                       << buttons[stage - 1].first << "/" << before;
             }

@@ -66,7 +66,8 @@ TEST(BalanceCheckPlays, CountEveryOrderAndChoiceAndEndWhereTheShopEnds) {
 
 TEST(BalanceCheckPlays, TheWinNeedsEveryGroupOfTheShopButOne) {
     // A shop of five tabs is won with four purchases, whatever the chair has beyond them.
-    BalanceCheck::Pair five = BalanceCheck::Evaluate(MakeShop(0, {{{10}, {10}, {10}, {10}, {10}, {10}}}, 5), 40);
+    BalanceCheck::Pair five =
+        BalanceCheck::Evaluate(MakeShop(0, {{{10}, {10}, {10}, {10}, {10}, {10}}}, 5), 40);
     EXPECT_EQ(five.cheapestWinCost, 40);
     EXPECT_EQ(five.cheapestWinSet.size(), 4u);
     EXPECT_EQ(five.plays, 120u); // four purchases of five groups, in any order
@@ -81,7 +82,8 @@ TEST(BalanceCheckPlays, TheWinNeedsEveryGroupOfTheShopButOne) {
     report.pairs[1].budget = 100;
     report.pairs[1].chair = "Stool";
     report.problems = {"x"};
-    BalanceCheck::Pair good = BalanceCheck::Evaluate(MakeShop(0, {{{10, 30}, {10}, {10}, {10}, {10}, {10}}}), 50);
+    BalanceCheck::Pair good =
+        BalanceCheck::Evaluate(MakeShop(0, {{{10, 30}, {10}, {10}, {10}, {10}, {10}}}), 50);
     ASSERT_TRUE(good.Winnable() && good.ChoicesMatter());
     report.pairs.push_back(good);
     EXPECT_EQ(report.Summary(),
@@ -119,7 +121,8 @@ TEST(ShopOfTheScreens, AShopWithoutTheSidesTabIsReportedAndCheckedAsTheFiveTabSh
     // The shipped content with the backrest sides' tab and list taken out of the level screens.
     EngineTests::ContentFolder folder;
     std::filesystem::copy(std::string(VELMORA_SOURCE_DIR) + "/content", folder.Root(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     const std::filesystem::path screens = std::filesystem::path(folder.Root()) / BalanceCheck::LevelScreens;
     nlohmann::json gui = nlohmann::json::parse(std::ifstream(screens));
     int removed = 0;
@@ -145,10 +148,10 @@ TEST(ShopOfTheScreens, AShopWithoutTheSidesTabIsReportedAndCheckedAsTheFiveTabSh
     Engine::Log::SetEcho(false);
 
     std::vector<std::string> problems = Engine::ContentValidator::ValidateAll();
-    EXPECT_THAT(problems, ::testing::Contains(::testing::AllOf(
-                              ::testing::HasSubstr(BalanceCheck::LevelScreens),
-                              ::testing::HasSubstr("no tab for the group(s) BackrestSide"),
-                              ::testing::HasSubstr("templates/chairs/Chair1.json"))))
+    EXPECT_THAT(problems, ::testing::Contains(
+                              ::testing::AllOf(::testing::HasSubstr(BalanceCheck::LevelScreens),
+                                               ::testing::HasSubstr("no tab for the group(s) BackrestSide"),
+                                               ::testing::HasSubstr("templates/chairs/Chair1.json"))))
         << ::testing::PrintToString(problems);
 
     // Five tabs, won with four purchases: on the largest budget whatever is bought wins.
@@ -157,8 +160,8 @@ TEST(ShopOfTheScreens, AShopWithoutTheSidesTabIsReportedAndCheckedAsTheFiveTabSh
     ASSERT_FALSE(report.pairs.empty());
     for (const BalanceCheck::Pair& pair : report.pairs)
         EXPECT_EQ(pair.cheapestWinSet.size(), 4u) << pair.chair << " on " << pair.budget;
-    EXPECT_THAT(report.Summary(), ::testing::AllOf(::testing::StartsWith("balance fails: "),
-                                                   ::testing::HasSubstr("failing: "),
-                                                   ::testing::HasSubstr(" on 250")));
+    EXPECT_THAT(report.Summary(),
+                ::testing::AllOf(::testing::StartsWith("balance fails: "), ::testing::HasSubstr("failing: "),
+                                 ::testing::HasSubstr(" on 250")));
     Engine::Assets::Clear();
 }

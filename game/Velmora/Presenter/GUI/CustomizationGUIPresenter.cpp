@@ -129,8 +129,9 @@ void CustomizationGUIPresenter::OnDetailSelected(DetailListItem* item) {
     if (!detail) return;
     DetailSelected.Raise(detail);
     _selectedDetailItem = item;
-    SetBuyButtonLabel(detail->Price() == 0 ? std::string(_buyWord) + " (free)"
-                                           : "-" + std::to_string(detail->Price()) + _dollarSign + " " + _buyWord);
+    SetBuyButtonLabel(detail->Price() == 0
+                          ? std::string(_buyWord) + " (free)"
+                          : "-" + std::to_string(detail->Price()) + _dollarSign + " " + _buyWord);
     RefreshBuyButton();
 }
 

@@ -57,7 +57,10 @@ void DetailListItem::Init(Detail* relatedDetail) {
     if (!relatedDetail) return;
     _price = relatedDetail->Price();
     // The worn detail cannot be bought: it shows no price.
-    if (text) text->text = relatedDetail->Init() ? "Current" : _price == 0 ? "Free" : std::to_string(_price) + _postFix;
+    if (text)
+        text->text = relatedDetail->Init() ? "Current"
+                     : _price == 0         ? "Free"
+                                           : std::to_string(_price) + _postFix;
     if (image) image->sprite = relatedDetail->RelatedSprite();
 }
 

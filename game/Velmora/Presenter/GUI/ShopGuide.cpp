@@ -6,8 +6,8 @@
 #include "Velmora/Presenter/Detail.h"
 #include "Velmora/Presenter/GUI/CustomizationGUIPresenter.h"
 #include "Velmora/Presenter/GUI/DetailGroupsList.h"
-#include "Velmora/Presenter/GUI/DetailsGroupItem.h"
 #include "Velmora/Presenter/GUI/DetailListItem.h"
+#include "Velmora/Presenter/GUI/DetailsGroupItem.h"
 #include "Velmora/Presenter/GUI/DetailsList.h"
 #include "Velmora/Presenter/GUI/ShopRowLook.h"
 #include "Velmora/Presenter/GUI/WinGoal.h"
@@ -65,7 +65,8 @@ void ShopGuide::OnEnable() {
         Systems::Economy::Instance().BalanceUpdated.Subscribe(this, &ShopGuide::OnBalanceUpdated);
     _balance = Systems::Economy::Instance().Balance();
     if (Engine::Text* change = balanceChange.Get()) {
-        if (auto* rect = dynamic_cast<Engine::RectTransform*>(&change->GetTransform()); rect && !_changeRestKnown) {
+        if (auto* rect = dynamic_cast<Engine::RectTransform*>(&change->GetTransform());
+            rect && !_changeRestKnown) {
             _changeRest = rect->anchoredPosition;
             _changeRestKnown = true;
         }
@@ -136,7 +137,8 @@ void ShopGuide::FloatChange(float t) {
     if (!text) return;
     t = std::clamp(t, 0.0f, 1.0f);
     if (auto* rect = dynamic_cast<Engine::RectTransform*>(&text->GetTransform())) {
-        rect->anchoredPosition = _changeRest + Engine::Vector2(0.0f, changeRise * Engine::ApplyEase(Engine::Ease::OutQuad, t));
+        rect->anchoredPosition =
+            _changeRest + Engine::Vector2(0.0f, changeRise * Engine::ApplyEase(Engine::Ease::OutQuad, t));
     }
     text->color.a = 1.0f - t * t;
     if (t >= 1.0f) {
@@ -168,7 +170,8 @@ std::string ShopGuide::StillAffordable() const {
     if (!cheapest) return {};
     std::string group;
     if (const Engine::Text* label = TabLabel(*cheapestTab)) group = label->text;
-    std::transform(group.begin(), group.end(), group.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(group.begin(), group.end(), group.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const std::string name = ShopRowLook::ShortName(*cheapest);
     std::string line = "You can still buy: ";
     line += name == "None" ? "No " + group : name + (group.empty() ? "" : " " + group);

@@ -4,9 +4,10 @@
 // under the label, bought with a tick and a dimmed label); the change of a purchase ("-45$")
 // floating up and fading over the budget label, which itself shows the new balance at once (the
 // shop writes it); a line naming the cheapest detail still affordable while the goal is not met;
-// and the out-of-money banner when a purchase leaves too little for anything still open. It also arranges the shop's first picture: the screen is shown during
-// a tap and its start-up tab click only runs before its first frame, so the frame of the tap would
-// show every list at once; the lists the click will hide are hidden when the screen is shown.
+// and the out-of-money banner when a purchase leaves too little for anything still open. It also arranges the
+// shop's first picture: the screen is shown during a tap and its start-up tab click only runs before its
+// first frame, so the frame of the tap would show every list at once; the lists the click will hide are
+// hidden when the screen is shown.
 //
 // A tab's extra looks are children of the tab found by name: "Marker" and "Tick"; its label is
 // the text on its first child.

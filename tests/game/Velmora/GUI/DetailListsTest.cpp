@@ -79,7 +79,9 @@ TEST_F(ScreensLists, RowsOfWornDetailsAndStopIconsAreTintedAndWornOnesCannotBePi
         // The worn detail cannot be bought, so it shows "Current" for its price; 0$ reads "Free".
         {"WornStop", black, false, "Current"},      // the StopIcon tint replaces the worn one
         {"WornLower", halfBlack, false, "Current"}, // "stopIcon" is another name
-        {"Stop", black, true, "20$"},               {"Lower", white, true, "Free"}, {"Plain", white, true, "40$"},
+        {"Stop", black, true, "20$"},
+        {"Lower", white, true, "Free"},
+        {"Plain", white, true, "40$"},
     };
     for (const Case& c : cases) {
         DetailListItem* row = RowOf(c.detail);

@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
         std::fputs(report.Table().c_str(), stdout);
         for (const std::string& problem : report.problems)
             std::printf("%s\n", problem.c_str());
-        std::printf("balance %s: %zu pair(s) of chair and budget\n", report.Passes() ? "passes" : "fails",
-                    report.pairs.size());
+        std::printf("%s\n", report.Summary().c_str());
         return report.Passes() ? 0 : 1;
     }
 

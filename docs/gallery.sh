@@ -15,7 +15,7 @@ SCRIPT=$(mktemp)
 trap 'rm -f "$SETTINGS" "$SCRIPT"' EXIT
 shot() { # scene seed order-picture shop-picture [painting-picture]
     {
-        echo "frames 2"; echo "tap Canvas/Menu/StartButton"; echo "frames 110" # the customer walks in
+        echo "frames 20"; echo "tap Canvas/Menu/StartButton"; echo "frames 110" # the customer walks in
         [ -n "$3" ] && echo "screenshot $3"
         echo "tap GUI/Screens/OrderScreen/ConfirmButton"; echo "frames 60"
         [ -n "$4" ] && echo "screenshot $4"
@@ -27,8 +27,11 @@ shot() { # scene seed order-picture shop-picture [painting-picture]
             echo "frames 30"; echo "screenshot $5"
         fi
     } > "$SCRIPT"
-    rm -f "$SETTINGS"
-    "$VELMORA" --scene "$1" --seed "$2" --settings "$SETTINGS" --script "$SCRIPT" > /dev/null
+    # Through the boot scene, as the game starts: the stored counters pick the level (ChairLevelN
+    # is level N), so the header reads as it does in play.
+    level=${1#ChairLevel}
+    printf '{"NumLevel": %s, "NumScene": %s}\n' "$level" "$level" > "$SETTINGS"
+    "$VELMORA" --seed "$2" --settings "$SETTINGS" --script "$SCRIPT" > /dev/null
 }
 for pair in 1:Chair1 12:Chair2 8:Chair3 3:BarStool 4:RockingChair 2:GardenChair; do
     shot ChairLevel1 "${pair%%:*}" "" "$OUT/chairs/${pair#*:}.png"

@@ -77,10 +77,11 @@ comps.append({'type': 'Velmora.Component.RoomPalette', 'fields': {'palettes': [
     {'room': 'Old library', 'header': [0.24, 0.33, 0.24, 1], 'panel': [0.15, 0.12, 0.09, 1], 'light': [0.96, 0.91, 0.82, 1]},
 ]}})
 
-# Order: a card along the bottom with the goal over the button.
-rt(G('orderCard'), *BOTTOM, [0, 40], [960, 440]); role(G('orderCard'), 'Panel')
-rt(G('orderText'), *FILL, [0, 105], [-48, -230]); text(G('orderText'), BODY, SMALL)
-rt(G('confirm'), [0.5, 0], [0.5, 0], [0.5, 0.5], [0, 145], [600, 150]); text(G('confirmLabel'), BUTTON, BUTTON_MIN)
+# Order: a card along the bottom with the goal over the button. The button stands above the
+# shop's buttons (which end at 210), so a quick second tap on it reaches none of them.
+rt(G('orderCard'), *BOTTOM, [0, 40], [960, 520]); role(G('orderCard'), 'Panel')
+rt(G('orderText'), *FILL, [0, 170], [-48, -360]); text(G('orderText'), BODY, SMALL)
+rt(G('confirm'), [0.5, 0], [0.5, 0], [0.5, 0.5], [0, 305], [600, 150]); text(G('confirmLabel'), BUTTON, BUTTON_MIN)
 
 # Shop, from the bottom: buttons, the list, the tabs, the goal; the budget under the header.
 rt(G('cameraDrag'), *FILL, [0, 325], [0, -1270])
@@ -111,16 +112,16 @@ for l in ['listBackrest', 'listSeat', 'listPillows', 'listArmrest', 'listLegs', 
 for b in ('buy', 'shopNext'):
     text(G(b + 'Label'), BUTTON, BUTTON_MIN)
 
-# Painting, from the bottom: buttons, the swatch strip (below the spray can's lowest reach),
-# the hint; the bar under the header.
+# Painting, from the bottom: the swatch strip, the buttons (above the shop's, which end at 210, and
+# below the spray can's lowest reach at 342), the hint; the bar under the header.
 rt(G('paintDrag'), *FILL, [0, 40], [0, -600])
 rt(G('dragHint'), [0.5, 0], [0.5, 0], [0.5, 0.5], [0, 460], [600, 120]); role(G('dragHint'), 'Panel')
 text(G('dragHintLabel'), 52, BUTTON_MIN)
 rt(G('barBack'), [0.08, 1], [0.92, 1], [0.5, 1], [0, -(HEADER + 24)], [0, 72]); role(G('barBack'), 'Panel')
 rt(G('bar'), [0.08, 1], [0.92, 1], [0.5, 1], [0, -(HEADER + 30)], [-12, 60])
 text(G('barPercent'), 40, SMALL)
-rt(G('swatchBack'), *STRIP, [0, 162], [0, 176]); role(G('swatchBack'), 'Panel')
-rt(G('swatches'), *STRIP, [0, 162], [0, 176])
+rt(G('swatchBack'), *STRIP, [0, 24], [0, 176]); role(G('swatchBack'), 'Panel')
+rt(G('swatches'), *STRIP, [0, 24], [0, 176])
 # A light well behind each swatch: black shows on it, light colours on the dark strip around it.
 back = G('swatchBack')
 back['children'] = [c for c in back.get('children', []) if c.get('id') != 'swatchWells']
@@ -134,8 +135,8 @@ for n in range(6):
     rt(well, [0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, 0], [156, 156])
     wells['children'].append(well)
 back['children'].append(wells)
-for b, y in (('nextPart', 12), ('paintNext', 12)):
-    o = G(b); o['rectTransform']['sizeDelta'] = [480, 144]; o['rectTransform']['anchoredPosition'][1] = y
+for b, y in (('nextPart', 210), ('paintNext', 210)):
+    o = G(b); o['rectTransform']['sizeDelta'] = [480, 132]; o['rectTransform']['anchoredPosition'][1] = y
     text(G(b + 'Label'), BUTTON, BUTTON_MIN)
 
 # Final: the verdict line on a panel along the bottom.

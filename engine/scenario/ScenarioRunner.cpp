@@ -2,6 +2,7 @@
 
 #include "engine/scenario/InputFile.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -343,11 +344,15 @@ bool ScenarioRunner::Execute(const Command& command) {
         };
         nlohmann::json components = nlohmann::json::array();
         for (const auto& component : object->Components()) {
-            components.push_back(
-                {{"type", component->TypeName()},
-                 {"enabled", component->IsEnabled()},
-                 {"fields",
-                  WriteRecord(component->Type(), static_cast<const Object*>(component.get()), context)}});
+            nlohmann::json entry = {
+                {"type", component->TypeName()},
+                {"enabled", component->IsEnabled()},
+                {"fields",
+                 WriteRecord(component->Type(), static_cast<const Object*>(component.get()), context)}};
+            // What an animator plays is no authored field, yet it is what a script checks ("Win").
+            if (const auto* animator = dynamic_cast<const Animator*>(component.get()))
+                entry["state"] = animator->CurrentState();
+            components.push_back(std::move(entry));
         }
         const Transform& transform = object->GetTransform();
         _trace.Write("inspect", {{"path", command.text},

@@ -92,6 +92,8 @@ void Trace::WritePointer(const PointerReport& report) {
                          {"x", report.point.x},
                          {"y", report.point.y}};
     if (report.action != PointerReport::Action::Move) entry["over"] = report.over;
+    // Reported between frames, the event reaches the game in the next one: the line says which.
+    entry["frame"] = Time::FrameCount() + (_runtime.InFrame() ? 0 : 1);
     Write("pointer", std::move(entry));
 }
 

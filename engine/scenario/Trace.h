@@ -29,7 +29,8 @@ public:
     void SetKeepEntries(bool keep) { _keep = keep; }
     /// Adds frame, time and kind to the entry and records it.
     void Write(const std::string& kind, nlohmann::json entry);
-    /// A pointer event handed to the game ("kind": "pointer"; "over" for presses and releases).
+    /// A pointer event handed to the game ("kind": "pointer"; "over" for presses and releases),
+    /// with the frame that delivers it: the next one when reported between frames.
     void WritePointer(const PointerReport& report);
     const std::vector<nlohmann::json>& Entries() const { return _entries; }
     /// Entries of one kind.

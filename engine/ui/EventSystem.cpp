@@ -10,6 +10,7 @@
 #include "engine/scenario/InputRecorder.h"
 #include "engine/services/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/IBeginDragHandler.h"
 #include "engine/ui/IDragHandler.h"
@@ -244,7 +245,10 @@ void EventSystem::Down(PointerState& state, Vector2 point) {
 
     SceneObject* hit = RaycastUI(point);
     state.pressedWorld = hit == nullptr;
-    if (!hit) hit = PickWorld(point);
+    if (!hit)
+        hit = PickWorld(point);
+    else if (!CanvasGroup::TakesInputAt(*hit))
+        hit = nullptr; // stays on the screen, reaches no one
     state.pressHit = hit;
 
     Ref<SceneObject> downTaker = Execute<IPointerDownHandler>(

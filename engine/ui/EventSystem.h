@@ -14,8 +14,9 @@
 // live handler component on that object gets it, in component order.
 //
 // Presses. A press over any screen element stays on the screen, whether or not something there
-// handles it. A press over no element goes to the world picker's object (walking up its parents
-// in the same way). Then, for that pointer:
+// handles it; one over an element under a CanvasGroup that does not take input reaches nothing.
+// A press over no element goes to the world picker's object (walking up its parents in the same
+// way). Then, for that pointer:
 //   - OnPointerDown at the press; OnPointerUp at the release, to the handler up from what the
 //     press hit, wherever the release is;
 //   - a click when the release is over the same click handler as the press and no drag took the

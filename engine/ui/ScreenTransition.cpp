@@ -50,7 +50,10 @@ void ScreenTransition::Finish() {
 
 void ScreenTransition::Apply(float t) {
     const float eased = ApplyEase(Ease::OutQuad, std::clamp(t, 0.0f, 1.0f));
-    if (CanvasGroup* group = _group.Get()) group->alpha = eased;
+    if (CanvasGroup* group = _group.Get()) {
+        group->alpha = eased;
+        group->takesInput = t >= 1.0f;
+    }
     if (RectTransform* rect = _rect.Get()) rect->anchoredPosition = _restPosition + offset * (1.0f - eased);
 }
 

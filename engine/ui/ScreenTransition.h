@@ -2,7 +2,9 @@
 // Brings a screen in whenever its object is shown: it fades from transparent and slides from
 // offset to its place over duration seconds of real time (result panels open while game time
 // stands still), eased out. It works through a CanvasGroup on the same object (added when there
-// is none) and the object's anchored position, which it puts back when done or hidden.
+// is none) and the object's anchored position, which it puts back when done or hidden. While it
+// runs the screen takes no pointer input (the group's takesInput), so a quick second tap meant
+// for the screen before lands on nothing.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector.h"

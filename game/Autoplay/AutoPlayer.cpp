@@ -6,6 +6,7 @@
 #include "Velmora/Presenter/GUI/DetailListItem.h"
 #include "Velmora/Presenter/GUI/DetailsGroupItem.h"
 #include "Velmora/Presenter/GUI/DetailsList.h"
+#include "Velmora/Presenter/GUI/WinGoal.h"
 #include "Velmora/Systems/BudgetProvider.h"
 #include "Velmora/Systems/Economy.h"
 
@@ -13,10 +14,13 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Autoplay {
 
@@ -60,9 +64,17 @@ bool AutoPlayer::WaitFor(const std::string& path, double seconds) {
     return IsShown(path);
 }
 
+void AutoPlayer::WaitUntilItTakesInput(const Engine::SceneObject& object) {
+    // A screen still coming in takes no tap: wait for it as a person would.
+    for (int i = 0; i < static_cast<int>(1.0 / _frameSeconds) && !Engine::CanvasGroup::TakesInputAt(object);
+         ++i)
+        Frames(1);
+}
+
 bool AutoPlayer::Tap(Engine::SceneObject& object) {
     Engine::Vector2 point;
     if (!object.ActiveInHierarchy() || !Engine::ScenarioRunner::ScreenPointOf(object, point)) return false;
+    WaitUntilItTakesInput(object);
     Engine::EventSystem* events = Engine::EventSystem::Current();
     events->PointerDown(PointerId, point);
     Frames(1);
@@ -80,6 +92,7 @@ void AutoPlayer::Drag(const std::string& path, Engine::Vector2 delta, int frames
     Engine::SceneObject* area = Find(path);
     Engine::Vector2 start;
     if (!area || !Engine::ScenarioRunner::ScreenPointOf(*area, start)) return;
+    WaitUntilItTakesInput(*area);
     Engine::EventSystem* events = Engine::EventSystem::Current();
     events->PointerDown(PointerId, start);
     Frames(1);
@@ -98,33 +111,82 @@ void AutoPlayer::Moment(const std::string& name) {
     _onMoment(name);
 }
 
+namespace {
+/// The cheapest detail a person could buy in the tab's group now: neither the one the chair wears
+/// nor one dearer than the balance, and a "no detail" one only when allowed. Of two alike a real
+/// detail goes first.
+Velmora::Presenter::GUI::DetailListItem* CheapestBuyable(const Velmora::Presenter::GUI::DetailsGroupItem& tab,
+                                                         int balance, bool allowNone) {
+    if (!tab.IsEnabled() || !tab.detailsList || !tab.detailsList->Available) return nullptr;
+    Velmora::Presenter::GUI::DetailListItem* choice = nullptr;
+    auto isNone = [](const Velmora::Presenter::Detail& detail) {
+        return detail.RelatedSprite() && detail.RelatedSprite()->Name() == "StopIcon";
+    };
+    for (const auto& row : tab.detailsList->Items()) {
+        Velmora::Presenter::Detail* detail = row ? row->RelatedDetail() : nullptr;
+        if (!detail || detail->Init() || detail->Purchased() || detail->Price() > balance) continue;
+        if (!allowNone && isNone(*detail)) continue;
+        Velmora::Presenter::Detail* best = choice ? choice->RelatedDetail() : nullptr;
+        if (!best || detail->Price() < best->Price() ||
+            (detail->Price() == best->Price() && isNone(*best) && !isNone(*detail)))
+            choice = row.Get();
+    }
+    return choice;
+}
+} // namespace
+
 void AutoPlayer::Shop(LevelResult& result) {
     Engine::SceneObject* tabs = Find(ShopScreen + "/Tabs");
     if (!tabs) return;
-    for (size_t i = 0; i < tabs->ChildCount() && IsShown(ShopScreen); ++i) {
-        auto* tab = tabs->Child(i)->GetComponent<Velmora::Presenter::GUI::DetailsGroupItem>();
-        if (!tab || !tab->IsEnabled() || !tab->detailsList || !tab->detailsList->Available) continue;
-        Tap(*tabs->Child(i));
-        int balance = Velmora::Systems::Economy::Instance().Balance();
+    auto tabAt = [tabs](size_t i) {
+        return tabs->Child(i)->GetComponent<Velmora::Presenter::GUI::DetailsGroupItem>();
+    };
+    // Whether the goal is within the money: the cheapest buyable detail of each group, the
+    // cheapest groups first, as many as the win needs.
+    auto goalAffordable = [&](bool allowNone) {
+        std::vector<int> cheapest;
+        for (size_t i = 0; i < tabs->ChildCount(); ++i) {
+            auto* tab = tabAt(i);
+            if (auto* row = tab ? CheapestBuyable(*tab, std::numeric_limits<int>::max(), allowNone) : nullptr)
+                cheapest.push_back(row->RelatedDetail()->Price());
+        }
+        std::sort(cheapest.begin(), cheapest.end());
+        const int needed = Velmora::Presenter::GUI::WinGoal::Needed(static_cast<int>(tabs->ChildCount()));
+        long long cost = 0;
+        for (int i = 0; i < needed && i < static_cast<int>(cheapest.size()); ++i)
+            cost += cheapest[static_cast<size_t>(i)];
+        return static_cast<int>(cheapest.size()) >= needed &&
+               cost <= Velmora::Systems::Economy::Instance().Balance();
+    };
+    result.goalAffordable = goalAffordable(true);
+    // A person wants real details, and takes a "no detail" one only when the goal needs it.
+    const bool allowNone = result.goalAffordable && !goalAffordable(false);
+    // A sensible player buys the cheapest group first, again and again, so the money meets as
+    // many groups as it can: that is what the win counts.
+    while (IsShown(ShopScreen)) {
+        const int balance = Velmora::Systems::Economy::Instance().Balance();
+        size_t bestTab = tabs->ChildCount();
         Velmora::Presenter::GUI::DetailListItem* choice = nullptr;
-        int choicePrice = 0;
-        for (const auto& row : tab->detailsList->Items()) {
-            Velmora::Presenter::Detail* detail = row ? row->RelatedDetail() : nullptr;
-            // The detail the chair already wears is no purchase a person would make.
-            if (!detail || detail->Price() > balance || detail->Init()) continue;
-            // A "no detail" choice has nothing to paint; a person wants a real detail.
-            if (detail->RelatedSprite() && detail->RelatedSprite()->Name() == "StopIcon") continue;
-            if (!choice || detail->Price() < choicePrice) {
-                choice = row.Get();
-                choicePrice = detail->Price();
+        for (size_t i = 0; i < tabs->ChildCount(); ++i) {
+            auto* tab = tabAt(i);
+            auto* row = tab ? CheapestBuyable(*tab, balance, allowNone) : nullptr;
+            if (row && (!choice || row->RelatedDetail()->Price() < choice->RelatedDetail()->Price())) {
+                choice = row;
+                bestTab = i;
             }
         }
-        if (!choice) continue;
+        if (!choice) break;
+        auto* tab = tabAt(bestTab);
+        Tap(*tabs->Child(bestTab));
         Tap(choice->GetSceneObject());
         Tap(ShopScreen + "/BuyButton");
         Frames(2);
-        if (Velmora::Systems::Economy::Instance().Balance() < balance || !tab->IsEnabled())
+        if (Velmora::Systems::Economy::Instance().Balance() < balance || !tab->IsEnabled()) {
             ++result.groupsBought;
+        } else {
+            result.problem = "a purchase in " + tabs->Child(bestTab)->Name() + " did not go through";
+            break;
+        }
     }
     if (IsShown(ShopScreen)) Tap(ShopScreen + "/NextButton");
     Frames(10);

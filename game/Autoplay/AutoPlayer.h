@@ -1,6 +1,7 @@
 #pragma once
 // A bot that plays chair levels through the same pointer input a person gives: it starts the
-// level, confirms the order, buys the cheapest affordable detail of every group it can, sprays
+// level, confirms the order, buys the cheapest affordable detail of the cheapest group while
+// anything is affordable (so it meets the goal whenever the budget can), sprays
 // each painting pass until the next-part button shows, finishes, and presses next level. The
 // bot's own choices come from a generator of its own, seeded here: drawing from the game's would
 // shift every later draw of the game, and a replay, which has no bot, would draw differently.
@@ -23,6 +24,7 @@ struct LevelResult {
     std::string scene;
     int budget = 0;
     int groupsBought = 0;
+    bool goalAffordable = false; // the budget could meet the goal when the shop opened
     int passesPainted = 0;
     bool won = false;
     std::string customerState; // the customer's animator state at the verdict
@@ -48,6 +50,7 @@ private:
     bool WaitFor(const std::string& path, double seconds);
     bool Tap(const std::string& path);
     bool Tap(Engine::SceneObject& object);
+    void WaitUntilItTakesInput(const Engine::SceneObject& object);
     void Drag(const std::string& path, Engine::Vector2 delta, int frames);
     void Frames(int count);
     Engine::SceneObject* Find(const std::string& path) const;

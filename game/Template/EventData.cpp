@@ -30,6 +30,7 @@ void EventData::Keep(const Engine::PointerEventData& eventData) {
 }
 
 void EventData::OnDrag(Engine::PointerEventData& eventData) {
+    if (eventData.pointerId != _owner) return;
     Keep(eventData);
     _movement = _fresh ? _movement + eventData.delta : eventData.delta;
     _fresh = true;
@@ -38,6 +39,8 @@ void EventData::OnDrag(Engine::PointerEventData& eventData) {
 }
 
 void EventData::OnPointerDown(Engine::PointerEventData& eventData) {
+    if (_owner != NoPointer && _owner != eventData.pointerId) return; // another finger holds the area
+    _owner = eventData.pointerId;
     DataNormal = Normalized(eventData.delta);
     Keep(eventData);
     DataDelta = DataNormal * Speed;
@@ -46,7 +49,9 @@ void EventData::OnPointerDown(Engine::PointerEventData& eventData) {
     PointerDown.Raise();
 }
 
-void EventData::OnPointerUp(Engine::PointerEventData&) {
+void EventData::OnPointerUp(Engine::PointerEventData& eventData) {
+    if (eventData.pointerId != _owner) return;
+    _owner = NoPointer;
     PointerUp.Raise();
     // The event system clears its record's drag flag after the release events; this copy follows.
     _data.isDown = false;
@@ -55,6 +60,7 @@ void EventData::OnPointerUp(Engine::PointerEventData&) {
 
 void EventData::OnDisable() {
     // A hidden area no longer hears the release of the press it holds.
+    _owner = NoPointer;
     _data.isDown = false;
     _data.dragging = false;
 }

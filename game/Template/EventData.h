@@ -8,6 +8,10 @@
 // moves the same share of the screen on every phone. It is stale, and reads as zero, once an
 // update finds that no event has reached the area since the update before: a steady drag whose
 // events repeat the same movement keeps every one of them.
+//
+// Several fingers: the area belongs to the finger that pressed it first until that finger lifts.
+// Presses, moves and releases of other fingers in the meantime are not this area's: a second
+// finger tapping during a stroke neither ends the stroke nor adds its movement to it.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -58,4 +62,7 @@ private:
     Engine::Vector2 _movement{0.0f};
     /// An event has reached the area since the previous update.
     bool _fresh = false;
+    /// The pointer whose press the area follows; NoPointer while none is down on it.
+    static constexpr int NoPointer = -1;
+    int _owner = NoPointer;
 };

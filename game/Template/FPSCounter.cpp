@@ -16,7 +16,8 @@ void FPSCounter::OnStart() {
 
 void FPSCounter::OnUpdate() {
     ++_accumulator;
-    _timer += Engine::Time::DeltaTime();
+    // Real time: the menu stops game time, and the rate is the screen's, not the game clock's.
+    _timer += Engine::Time::UnscaledDeltaTime();
     if (_timer >= 1.0f) {
         _counter = _accumulator;
         _accumulator = 0;

@@ -2,6 +2,7 @@
 
 #include "Template/LevelManager.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/math/Mathf.h"
 #include "engine/services/Log.h"
@@ -15,6 +16,10 @@ namespace {
 Engine::TypeRegistration<FrameworkDemoLevel, Engine::Component> registration;
 
 constexpr int StageCount = 3;
+// The game's sounds by name (made at start-up with the others).
+constexpr const char* WinSound = "win";
+constexpr const char* LoseSound = "lose";
+constexpr const char* FallSound = "fall";
 } // namespace
 
 void FrameworkDemoLevel::Describe(Engine::TypeBuilder<FrameworkDemoLevel>& type) {
@@ -23,7 +28,8 @@ void FrameworkDemoLevel::Describe(Engine::TypeBuilder<FrameworkDemoLevel>& type)
         .Field("wow", &FrameworkDemoLevel::wow)
         .Field("character", &FrameworkDemoLevel::character)
         .Field("pathLength", &FrameworkDemoLevel::pathLength)
-        .Field("gaugePeriod", &FrameworkDemoLevel::gaugePeriod);
+        .Field("gaugePeriod", &FrameworkDemoLevel::gaugePeriod)
+        .Field("fallDrop", &FrameworkDemoLevel::fallDrop);
 }
 
 void FrameworkDemoLevel::OnStart() {
@@ -39,8 +45,18 @@ void FrameworkDemoLevel::OnStart() {
             _startFrame = Engine::Time::FrameCount();
         },
         this);
-    manager->OnLevelLost.Subscribe([this] { _running = false; }, this);
-    manager->OnLevelWin.Subscribe([this] { _running = false; }, this);
+    manager->OnLevelLost.Subscribe(
+        [this] {
+            _running = false;
+            Engine::Audio::Play(LoseSound);
+        },
+        this);
+    manager->OnLevelWin.Subscribe(
+        [this] {
+            _running = false;
+            Engine::Audio::Play(WinSound);
+        },
+        this);
 }
 
 void FrameworkDemoLevel::OnUpdate() {
@@ -70,6 +86,11 @@ void FrameworkDemoLevel::Begin() {
 
 void FrameworkDemoLevel::Track() {
     const Engine::Vector3 offset = character->Position() - _start;
+    // Off the edge the hero drops: heard at once, before the fall ends the level.
+    if (!_fell && offset.y < -fallDrop) {
+        _fell = true;
+        Engine::Audio::Play(FallSound);
+    }
     const float walked = std::min(std::hypot(offset.x, offset.z), pathLength);
     const float third = pathLength / StageCount;
     const int reached = std::min(StageCount, 1 + static_cast<int>(walked / third));

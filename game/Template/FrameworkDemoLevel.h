@@ -4,7 +4,8 @@
 // third of pathLength per stage), and one gauge per stage (the arrow shows the stick's deflection,
 // the simple gauge the progress through stage 2, the losing gauge how much of stage 3 is left
 // before the edge). It shows the first hint at the start and the second one in stage 3, and
-// praises every stage completed. It stops when the level is lost or won.
+// praises every stage completed. It stops when the level is lost or won, which it sounds ("win",
+// "lose"), and a hero dropping off the edge sounds "fall" as the drop begins.
 #include "Template/InGameUI.h"
 #include "Template/Tutorial.h"
 #include "Template/Wow.h"
@@ -26,6 +27,8 @@ public:
     float pathLength = 9.0f;
     /// Seconds of game time between gauge refreshes.
     float gaugePeriod = 0.25f;
+    /// How far below its start the hero is falling, in world units.
+    float fallDrop = 0.3f;
 
     static void Describe(Engine::TypeBuilder<FrameworkDemoLevel>& type);
 
@@ -45,6 +48,7 @@ private:
     bool _running = false;
     bool _begun = false;
     bool _finished = false;
+    bool _fell = false;
     int _stage = 0;
     int64_t _startFrame = 0;
     float _gaugeTimer = 0.0f;

@@ -4,8 +4,16 @@
 #include "Velmora/Model/MiscConfigDataSO.h"
 #include "Velmora/Presenter/BuildingUnit.h"
 #include "Velmora/Presenter/Detail.h"
+#include "Velmora/Presenter/GUI/CustomizationGUIPresenter.h"
+#include "Velmora/Presenter/GUI/DetailGroupsList.h"
+#include "Velmora/Presenter/GUI/DetailsGroupItem.h"
+#include "Velmora/Presenter/GUI/DetailsList.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/data/Assets.h"
+#include "engine/data/EnumInfo.h"
+#include "engine/data/Template.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,7 +43,7 @@ public:
         if (auto it = _memo.find(key); it != _memo.end()) return it->second;
         Count count;
         bool anyPurchase = false;
-        for (int g = 0; g < BalanceCheck::GroupCount; ++g) {
+        for (size_t g = 0; g < _shop.groups.size(); ++g) {
             if (bought & (1u << g)) continue;
             for (const BalanceCheck::Offer& offer : _shop.groups[g]) {
                 if (offer.initial || offer.price > balance) continue;
@@ -54,13 +62,11 @@ public:
     }
 
 private:
-    static Count Ending(unsigned bought) {
-        return {1, std::popcount(bought) >= BalanceCheck::GroupCount - 1 ? 1u : 0u};
-    }
+    Count Ending(unsigned bought) const { return {1, std::popcount(bought) >= _shop.Needed() ? 1u : 0u}; }
     /// The shop's cheapest item over the open groups, the chair's initial details included.
     int CheapestOpen(unsigned bought) const {
         int cheapest = INT_MAX;
-        for (int g = 0; g < BalanceCheck::GroupCount; ++g) {
+        for (size_t g = 0; g < _shop.groups.size(); ++g) {
             if (bought & (1u << g)) continue;
             for (const BalanceCheck::Offer& offer : _shop.groups[g])
                 cheapest = std::min(cheapest, offer.price);
@@ -79,18 +85,95 @@ std::string Pad(std::string text, size_t width) {
 
 } // namespace
 
-BalanceCheck::Shop BalanceCheck::ShopOf(const Velmora::Presenter::BuildingUnit& chairTemplate) {
+BalanceCheck::Layout BalanceCheck::LayoutOf(const Engine::SceneObject& root) {
+    using namespace Velmora::Presenter::GUI;
+    Layout layout;
+    auto shops = root.GetComponentsInChildren<CustomizationGUIPresenter>(true);
+    if (shops.empty()) {
+        layout.problems.push_back("there is no shop screen (" +
+                                  Engine::DottedTypeName(typeid(CustomizationGUIPresenter)) + ")");
+        return layout;
+    }
+    const CustomizationGUIPresenter& shop = *shops.front();
+    const Engine::SceneObject& screen = shop.GetSceneObject();
+    // The shop takes the lists among its children; the tab strip its tabs below itself.
+    std::vector<const DetailsList*> lists;
+    for (size_t i = 0; i < screen.ChildCount(); ++i) {
+        if (const auto* list = screen.Child(i)->GetComponent<DetailsList>()) lists.push_back(list);
+    }
+    const DetailGroupsList* strip = shop.groupList.Get();
+    if (!strip) {
+        layout.problems.push_back(screen.Path() + ": the shop has no tab strip (groupList)");
+        return layout;
+    }
+    std::vector<const DetailsList*> tabbed;
+    for (const DetailsGroupItem* tab :
+         strip->GetSceneObject().GetComponentsInChildren<DetailsGroupItem>(true)) {
+        const DetailsList* list = tab->detailsList.Get();
+        const std::string at = tab->GetSceneObject().Path();
+        if (!list) {
+            layout.problems.push_back(at + ": the tab has no list (detailsList)");
+            continue;
+        }
+        if (std::find(lists.begin(), lists.end(), list) == lists.end()) {
+            layout.problems.push_back(at + ": the tab's list " + list->GetSceneObject().Path() +
+                                      " is not one of the shop's lists (the shop screen's children)");
+            continue;
+        }
+        if (std::find(tabbed.begin(), tabbed.end(), list) != tabbed.end()) {
+            layout.problems.push_back(at + ": the tab's list " + list->GetSceneObject().Path() +
+                                      " belongs to another tab too");
+            continue;
+        }
+        if (std::find(layout.groups.begin(), layout.groups.end(), list->Group()) != layout.groups.end()) {
+            layout.problems.push_back(at + ": a second tab for the group " +
+                                      Engine::EnumInfo<Velmora::Model::DetailGroup>::Name(list->Group()));
+            continue;
+        }
+        tabbed.push_back(list);
+        layout.groups.push_back(list->Group());
+    }
+    for (const DetailsList* list : lists) {
+        if (std::find(tabbed.begin(), tabbed.end(), list) == tabbed.end())
+            layout.problems.push_back(list->GetSceneObject().Path() + ": no tab shows this list (group " +
+                                      Engine::EnumInfo<Velmora::Model::DetailGroup>::Name(list->Group()) +
+                                      ")");
+    }
+    return layout;
+}
+
+std::vector<Velmora::Model::DetailGroup>
+BalanceCheck::GroupsOf(const Velmora::Presenter::BuildingUnit& chairTemplate) {
+    std::vector<Velmora::Model::DetailGroup> groups;
+    const Engine::SceneObject& root = chairTemplate.GetSceneObject();
+    for (size_t c = 0; c < root.ChildCount(); ++c) {
+        const Engine::SceneObject& container = *root.Child(c);
+        for (size_t d = 0; d < container.ChildCount(); ++d) {
+            const auto* detail = container.Child(d)->GetComponent<Velmora::Presenter::Detail>();
+            if (!detail || detail->Group() == Velmora::Model::DetailGroup::None) continue;
+            if (std::find(groups.begin(), groups.end(), detail->Group()) == groups.end())
+                groups.push_back(detail->Group());
+        }
+    }
+    return groups;
+}
+
+BalanceCheck::Shop BalanceCheck::ShopOf(const Velmora::Presenter::BuildingUnit& chairTemplate,
+                                        const std::vector<Velmora::Model::DetailGroup>& groups) {
     Shop shop;
     const Engine::SceneObject& root = chairTemplate.GetSceneObject();
     shop.chair = root.Name();
+    shop.groups.resize(groups.size());
     for (size_t c = 0; c < root.ChildCount(); ++c) {
         const Engine::SceneObject& container = *root.Child(c);
         for (size_t d = 0; d < container.ChildCount(); ++d) {
             const Engine::SceneObject& object = *container.Child(d);
             const auto* detail = object.GetComponent<Velmora::Presenter::Detail>();
-            int group = detail ? static_cast<int>(detail->Group()) : 0;
-            if (group < 1 || group > GroupCount) continue;
-            shop.groups[group - 1].push_back({object.Name(), detail->Price(), object.ActiveSelf()});
+            if (!detail) continue;
+            auto at = std::find(groups.begin(), groups.end(), detail->Group());
+            if (at == groups.end()) continue; // no tab sells it
+            shop.groups[static_cast<size_t>(at - groups.begin())].push_back(
+                {object.Name(), detail->Price(), object.ActiveSelf()});
         }
     }
     return shop;
@@ -113,8 +196,9 @@ BalanceCheck::Pair BalanceCheck::Evaluate(const Shop& shop, int budget) {
     }
     std::sort(cheapest.begin(), cheapest.end(),
               [](const Offer* a, const Offer* b) { return a->price < b->price; });
-    if (cheapest.size() >= static_cast<size_t>(GroupCount - 1)) {
-        cheapest.resize(GroupCount - 1);
+    const size_t needed = static_cast<size_t>(std::max(0, shop.Needed()));
+    if (cheapest.size() >= needed) {
+        cheapest.resize(needed);
         pair.cheapestWinCost = 0;
         for (const Offer* offer : cheapest) {
             pair.cheapestWinCost += offer->price;
@@ -142,6 +226,16 @@ BalanceCheck::Report BalanceCheck::CheckShippedContent() {
     }
     if (chairs->Data().buildingUnits.empty()) report.problems.push_back("balance: there are no chairs");
     if (misc->Data().budgets.empty()) report.problems.push_back("balance: there are no budgets");
+    std::vector<std::string> errors;
+    const auto* screens = Engine::Assets::Load<Engine::Template>(LevelScreens, &errors);
+    if (!screens || !screens->Root()) {
+        report.problems.push_back(std::string("balance: the level screens ") + LevelScreens +
+                                  " cannot be read" + (errors.empty() ? "" : ": " + errors.front()));
+        return report;
+    }
+    const Layout layout = LayoutOf(*screens->Root());
+    for (const std::string& problem : layout.problems)
+        report.problems.push_back(std::string("balance: ") + LevelScreens + ": " + problem);
     for (size_t i = 0; i < chairs->Data().buildingUnits.size(); ++i) {
         const Velmora::Presenter::BuildingUnit* chair = chairs->Data().buildingUnits[i].Get();
         if (!chair) {
@@ -149,7 +243,7 @@ BalanceCheck::Report BalanceCheck::CheckShippedContent() {
                                       " of the chair configuration does not load");
             continue;
         }
-        Shop shop = ShopOf(*chair);
+        Shop shop = ShopOf(*chair, layout.groups);
         for (int budget : misc->Data().budgets) {
             Pair pair = Evaluate(shop, budget);
             std::string what = "balance: " + pair.chair + " on a budget of " + std::to_string(budget);
@@ -161,6 +255,20 @@ BalanceCheck::Report BalanceCheck::CheckShippedContent() {
         }
     }
     return report;
+}
+
+std::string BalanceCheck::Report::Summary() const {
+    std::string line = std::string("balance ") + (Passes() ? "passes" : "fails") + ": " +
+                       std::to_string(pairs.size()) + " pair(s) of chair and budget";
+    std::string failing;
+    size_t count = 0;
+    for (const Pair& pair : pairs) {
+        if (pair.Winnable() && pair.ChoicesMatter()) continue;
+        failing += (failing.empty() ? "" : ", ") + pair.chair + " on " + std::to_string(pair.budget);
+        ++count;
+    }
+    if (count) line += ", " + std::to_string(count) + " failing: " + failing;
+    return line;
 }
 
 std::string BalanceCheck::Report::Table() const {

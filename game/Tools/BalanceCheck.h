@@ -4,11 +4,19 @@
 // the money left is below the cheapest item of the open groups), and says whether the pair can
 // be won, what the cheapest winning set costs, and which share of the plays still wins. The
 // content passes when every pair can be won and no pair is won by every play (choices matter).
-#include <array>
+//
+// What the shop offers is read from the level's screens, not assumed: the groups are those of the
+// shop's tabs (a group without a tab cannot be bought), and the win needs every group of the
+// shop but at most one (the shop's AllGroupsExceptPillowsDisabled), counted from those tabs.
+#include "Velmora/Model/DetailGroup.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace Engine {
+class SceneObject;
+}
 namespace Velmora::Presenter {
 class BuildingUnit;
 }
@@ -17,8 +25,8 @@ namespace Tools {
 
 class BalanceCheck {
 public:
-    /// The six shop tabs; a level is won with every group bought but at most one.
-    static constexpr int GroupCount = 6;
+    /// The level screens the shipped check reads the shop from.
+    static constexpr const char* LevelScreens = "templates/ChairLevelGUI.json";
 
     struct Offer {
         std::string name;
@@ -27,10 +35,19 @@ public:
         /// its group) but its row never takes a tap.
         bool initial = false;
     };
-    /// One chair's shop: the offers of each group, index DetailGroup - 1.
+    /// One chair's shop: the offers of each group of the shop, in tab order.
     struct Shop {
         std::string chair;
-        std::array<std::vector<Offer>, GroupCount> groups;
+        std::vector<std::vector<Offer>> groups;
+        /// Purchases the win needs; below 0, every group but one.
+        int needed = -1;
+        int Needed() const { return needed >= 0 ? needed : static_cast<int>(groups.size()) - 1; }
+    };
+    /// The shop screen's tabs, each with the group of its list, in tab order.
+    struct Layout {
+        std::vector<Velmora::Model::DetailGroup> groups;
+        /// Where the tabs and lists do not make one list per tab; empty when they do.
+        std::vector<std::string> problems;
     };
     struct Pair {
         std::string chair;
@@ -55,13 +72,22 @@ public:
         bool Passes() const { return problems.empty(); }
         /// One line per pair, with a header line.
         std::string Table() const;
+        /// The last line: passes or fails, and then which pairs fail.
+        std::string Summary() const;
     };
 
-    /// The shop a chair template offers: its group containers' details, by the rules of the chair
-    /// hierarchy (containers below the root, details below them).
-    static Shop ShopOf(const Velmora::Presenter::BuildingUnit& chairTemplate);
+    /// The tabs and lists of the first shop screen (CustomizationGUIPresenter) under root.
+    static Layout LayoutOf(const Engine::SceneObject& root);
+    /// The groups of a chair's details, in container order, each once.
+    static std::vector<Velmora::Model::DetailGroup>
+    GroupsOf(const Velmora::Presenter::BuildingUnit& chairTemplate);
+    /// The shop a chair template offers in a shop of these groups: its group containers' details,
+    /// by the rules of the chair hierarchy (containers below the root, details below them).
+    static Shop ShopOf(const Velmora::Presenter::BuildingUnit& chairTemplate,
+                       const std::vector<Velmora::Model::DetailGroup>& groups);
     static Pair Evaluate(const Shop& shop, int budget);
-    /// Every chair of the chair configuration against every budget of the miscellaneous one.
+    /// Every chair of the chair configuration against every budget of the miscellaneous one, in
+    /// the shop of the level screens.
     static Report CheckShippedContent();
 };
 

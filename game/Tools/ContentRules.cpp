@@ -1,9 +1,13 @@
 #include "Tools/ContentRules.h"
 
 #include "Template/LevelLoader.h"
+#include "Tools/BalanceCheck.h"
+#include "Velmora/Presenter/BuildingUnit.h"
+#include "Velmora/Presenter/GUI/CustomizationGUIPresenter.h"
 #include "Velmora/Presenter/GUI/SprayListItem.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/EnumInfo.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/paint/ChangeCounter.h"
 
@@ -25,6 +29,7 @@ std::string Rgb(const Engine::Color& color) {
 const bool Registered = [] {
     Engine::ContentValidator::AddRule(&ContentRules::CheckSwatches);
     Engine::ContentValidator::AddRule(&ContentRules::CheckLevelLists);
+    Engine::ContentValidator::AddRule(&ContentRules::CheckShopGroups);
     return true;
 }();
 
@@ -80,6 +85,61 @@ void ContentRules::CheckLevelLists(const Engine::ContentValidator::Context& cont
             problems.push_back(file.path + ": field \"NameScene\" [" + std::to_string(i) +
                                "] names the scene \"" + name +
                                "\", which game.json does not list, so that level cannot load");
+        }
+    }
+}
+
+void ContentRules::CheckShopGroups(const Engine::ContentValidator::Context& context,
+                                   std::vector<std::string>& problems) {
+    using Velmora::Model::DetailGroup;
+    auto names = [](const std::vector<DetailGroup>& groups) {
+        std::string text;
+        for (DetailGroup group : groups)
+            text += (text.empty() ? "" : ", ") + Engine::EnumInfo<DetailGroup>::Name(group);
+        return text;
+    };
+    std::vector<std::pair<std::string, std::vector<DetailGroup>>> chairs;
+    for (const Engine::ContentValidator::File& file : context.files) {
+        if (!file.asset) continue; // chairs are templates
+        for (const Engine::SceneObject* root : file.roots) {
+            if (const auto* chair = root->GetComponent<Velmora::Presenter::BuildingUnit>())
+                chairs.emplace_back(file.path, BalanceCheck::GroupsOf(*chair));
+        }
+    }
+    // A scene that instances the screens carries their shop too: report where it is authored.
+    std::set<std::string> reported;
+    for (bool templates : {true, false}) {
+        for (const Engine::ContentValidator::File& file : context.files) {
+            if ((file.asset != nullptr) != templates) continue;
+            for (const Engine::SceneObject* root : file.roots) {
+                if (root->GetComponentsInChildren<Velmora::Presenter::GUI::CustomizationGUIPresenter>(true)
+                        .empty())
+                    continue;
+                BalanceCheck::Layout layout = BalanceCheck::LayoutOf(*root);
+                std::vector<std::string> found = layout.problems;
+                for (const auto& [chairPath, groups] : chairs) {
+                    std::vector<DetailGroup> unsold, empty;
+                    for (DetailGroup group : groups)
+                        if (std::find(layout.groups.begin(), layout.groups.end(), group) ==
+                            layout.groups.end())
+                            unsold.push_back(group);
+                    for (DetailGroup group : layout.groups)
+                        if (std::find(groups.begin(), groups.end(), group) == groups.end())
+                            empty.push_back(group);
+                    if (!unsold.empty())
+                        found.push_back("the shop has no tab for the group(s) " + names(unsold) + " of " +
+                                        chairPath +
+                                        ": those details can never be bought, and the win counts " +
+                                        std::to_string(layout.groups.size()) + " groups, not " +
+                                        std::to_string(groups.size()));
+                    if (!empty.empty())
+                        found.push_back("the shop's tab(s) for " + names(empty) + " sell nothing of " +
+                                        chairPath);
+                }
+                for (const std::string& problem : found) {
+                    if (reported.insert(problem).second) problems.push_back(file.path + ": " + problem);
+                }
+            }
         }
     }
 }

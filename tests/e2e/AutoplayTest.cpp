@@ -2,6 +2,8 @@
 #include "Autoplay/AutoPlayer.h"
 #include "Template/CanvasControl.h"
 #include "Template/LevelManager.h"
+#include "Velmora/Model/ConfigDataSO.h"
+#include "Velmora/Model/MiscConfigData.h"
 #include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
@@ -34,15 +36,40 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
         rooms.insert(result.scene);
         EXPECT_GT(result.budget, 0);
         EXPECT_EQ(result.customerState, result.won ? "Win" : "Fail") << result.Line(level);
+        // It buys to meet the goal: whenever the budget allows, the level is won.
+        EXPECT_EQ(result.won, result.goalAffordable) << result.Line(level);
         (result.won ? wins : losses)++;
     }
     EXPECT_EQ(rooms.size(), 6u); // every room is visited
     EXPECT_GT(wins, 0);
-    EXPECT_GT(losses, 0);
     EXPECT_EQ(Settings::GetInt("NumLevel"), 31);
     std::string problems;
     for (const LogEntry& entry : Log::Entries()) {
-        if (entry.level != LogLevel::Info) problems += entry.text + "\n";
+        // Previewing a "no detail" choice (free pillows, which a small budget needs) says it has
+        // no parts to paint, as it does for a person.
+        if (entry.level != LogLevel::Info && entry.text != "Velmora.Presenter.Detail: There are no parts.")
+            problems += entry.text + "\n";
     }
     EXPECT_TRUE(problems.empty()) << problems;
+}
+
+TEST_F(AutoplayRun, OnBudgetsOfAHundredEveryLevelIsWon) {
+    // Every chair's cheapest purchases meet the goal on the smallest budget; a bot that buys as a
+    // person who wants to win does wins every time.
+    Random::Seed(7);
+    runtime->LoadScene(catalog.BootScene());
+    Frame();
+    auto* misc = Velmora::Model::ConfigDataSO<Velmora::Model::MiscConfigData>::Instance();
+    ASSERT_TRUE(misc);
+    const std::vector<int> authored = misc->Data().budgets;
+    const_cast<Velmora::Model::MiscConfigData&>(misc->Data()).budgets = {100};
+    Autoplay::AutoPlayer player(*runtime, 1.0 / 30.0);
+    for (int level = 1; level <= 30; ++level) {
+        Autoplay::LevelResult result = player.PlayLevel();
+        ASSERT_TRUE(result.finished) << result.Line(level);
+        EXPECT_EQ(result.budget, 100) << result.Line(level);
+        EXPECT_TRUE(result.goalAffordable) << result.Line(level);
+        EXPECT_TRUE(result.won) << result.Line(level);
+    }
+    const_cast<Velmora::Model::MiscConfigData&>(misc->Data()).budgets = authored;
 }

@@ -22,6 +22,7 @@
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -257,6 +258,18 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
     EXPECT_NEAR(winAt[0] - verdictAt, 1.5, 0.05);
 
     EXPECT_EQ(LabelAt("Canvas/Win/Reason"), "5 of 6 parts fixed: the customer wanted at least 5");
+    // A script tells the customer's verdict by the state its animator plays.
+    auto* customer = Velmora::Presenter::CustomersProvider::ProvidedCustomer().Get();
+    ASSERT_TRUE(customer && customer->animator);
+    const std::string animatorPath = customer->animator->GetSceneObject().Path();
+    ASSERT_TRUE(runner.Load("inspect " + animatorPath + "\n"));
+    ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+    const std::vector<Json> animators = Inspected(trace, animatorPath);
+    ASSERT_FALSE(animators.empty());
+    std::string state;
+    for (const Json& component : animators.back()["components"])
+        if (component["type"] == "Engine.Animator") state = component.value("state", "");
+    EXPECT_EQ(state, "Win");
     std::vector<std::string> sounds = Sounds(trace);
     EXPECT_EQ(CountOf(sounds, "coins"), 5) << ::testing::PrintToString(sounds);
     EXPECT_EQ(CountOf(sounds, "win"), 1);
@@ -272,7 +285,7 @@ TEST_F(ChairLevelScenario, TheShopsFirstPictureShowsOnlyTheStartingTabsList) {
     // The confirm tap's last frame shows the shop; its start-up tab click only runs before the
     // next frame, yet the picture of this frame must already be the one the click makes.
     ASSERT_TRUE(runner.Load(
-        "frames 2\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"));
+        "frames 20\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"));
     ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
     Engine::SceneObject* shop = runtime->ActiveScene().Find("GUI/Screens/ShopScreen");
     ASSERT_TRUE(shop && shop->ActiveInHierarchy());
@@ -285,4 +298,76 @@ TEST_F(ChairLevelScenario, TheShopsFirstPictureShowsOnlyTheStartingTabsList) {
     auto* tab = shop->FindChild("Tabs/TabBackrest")->GetComponent<Engine::Image>();
     ASSERT_TRUE(tab);
     EXPECT_NE(tab->color, Engine::Color::White());
+}
+
+TEST_F(ChairLevelScenario, TheShopIsRightInTheFrameOfEachTap) {
+    Random::Seed(1); // the first chair on 140$
+    runtime->LoadScene("ChairLevel1");
+    Trace trace(*runtime);
+    ScenarioRunner runner(*runtime, trace);
+    auto play = [&](const std::string& script) {
+        ASSERT_TRUE(runner.Load(script)) << ::testing::PrintToString(runner.Errors());
+        ASSERT_TRUE(runner.Run()) << ::testing::PrintToString(runner.Errors());
+    };
+    play("frames 20\ntap Canvas/Menu/StartButton\nframes 30\ntap "
+         "GUI/Screens/OrderScreen/ConfirmButton\nframes 30\n");
+    const std::string shop = "GUI/Screens/ShopScreen/";
+    auto* buy = runtime->ActiveScene().Find(shop + "BuyButton")->GetComponent<Engine::Button>();
+    ASSERT_TRUE(buy);
+    // Nothing picked: the buy button is off; the line names what the money still buys.
+    EXPECT_FALSE(buy->interactable);
+    EXPECT_EQ(LabelAt(shop + "StillAffordable"), "You can still buy: No pillows, free");
+
+    // The first frame of every tab shows its rows finished: names, the worn detail greyed,
+    // unpickable, badged and priced "Current", the free one "Free".
+    for (const char* group : {"Seat", "Pillows", "Armrest", "Legs", "BackrestSide", "Backrest"}) {
+        play(std::string("tap ") + shop + "Tabs/Tab" + group + "\n");
+        Engine::SceneObject* list = runtime->ActiveScene().Find(shop + "List" + group);
+        ASSERT_TRUE(list && list->ActiveInHierarchy()) << group;
+        int rows = 0;
+        for (auto* row : list->GetComponentsInChildren<Velmora::Presenter::GUI::DetailListItem>()) {
+            ++rows;
+            const std::string at = std::string(group) + " " + row->GetSceneObject().Path();
+            Velmora::Presenter::Detail* detail = row->RelatedDetail();
+            ASSERT_TRUE(detail) << at;
+            auto* look = row->GetComponent<Velmora::Presenter::GUI::ShopRowLook>();
+            ASSERT_TRUE(look && look->Started()) << at;
+            EXPECT_FALSE(look->nameText->text.empty()) << at;
+            EXPECT_EQ(look->currentBadge->ActiveSelf(), detail->Init()) << at;
+            EXPECT_EQ(row->IsEnabled(), !detail->Init()) << at;
+            EXPECT_EQ(row->text->text, detail->Init()         ? "Current"
+                                       : detail->Price() == 0 ? "Free"
+                                                              : std::to_string(detail->Price()) + "$")
+                << at;
+            if (detail->Init()) EXPECT_EQ(row->image->color.a, 0.5f) << at;
+        }
+        EXPECT_GT(rows, 1) << group;
+    }
+
+    // A free pick says so on the button; buying it changes nothing shown of the balance.
+    play("tap " + shop + "Tabs/TabPillows\ntap 660 442\n");
+    EXPECT_TRUE(buy->interactable);
+    EXPECT_EQ(LabelAt(shop + "BuyButton/Label"), "Buy (free)");
+    play("tap " + shop + "BuyButton\nframes 2\n");
+    EXPECT_FALSE(runtime->ActiveScene().Find(shop + "BalanceChange")->ActiveSelf());
+
+    // A purchase: the label shows the new balance in the frame of the tap, the change floats over
+    // it and is gone within a second.
+    play("tap " + shop + "Tabs/TabLegs\ntap 400 442\n");
+    EXPECT_EQ(LabelAt(shop + "BuyButton/Label"), "-20$ Buy");
+    play("tap " + shop + "BuyButton\n");
+    EXPECT_EQ(LabelAt(shop + "Budget"), "120$");
+    Engine::SceneObject* change = runtime->ActiveScene().Find(shop + "BalanceChange");
+    ASSERT_TRUE(change);
+    EXPECT_TRUE(change->ActiveSelf());
+    EXPECT_EQ(LabelAt(shop + "BalanceChange"), "-20$");
+    EXPECT_FALSE(buy->interactable) << "the pick was bought";
+    play("frames 3\n");
+    EXPECT_EQ(LabelAt(shop + "Budget"), "120$");
+    play("seconds 1\n");
+    EXPECT_FALSE(change->ActiveSelf());
+    EXPECT_EQ(LabelAt(shop + "Budget"), "120$");
+    EXPECT_THAT(LabelAt(shop + "StillAffordable"), ::testing::StartsWith("You can still buy: "));
+    EXPECT_THAT(LabelAt(shop + "StillAffordable"), ::testing::EndsWith("$"));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }

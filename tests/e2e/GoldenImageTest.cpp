@@ -145,7 +145,7 @@ protected:
     }
 
     void ToTheShop() {
-        Play("frames 2\ntap Canvas/Menu/StartButton\nframes 30\n"
+        Play("frames 20\ntap Canvas/Menu/StartButton\nframes 30\n"
              "tap GUI/Screens/OrderScreen/ConfirmButton\nframes 60\n");
     }
     /// Straight to painting with the chair as it came, in the second colour (blue).
@@ -168,7 +168,7 @@ bool IsSprayBlue(std::array<uint8_t, 4> p) {
 
 TEST_F(GoldenImage, TheOrderShowsTheCustomerHoldingTheChair) {
     // Once the customer has walked in.
-    Play("frames 2\ntap Canvas/Menu/StartButton\nframes 110\n");
+    Play("frames 20\ntap Canvas/Menu/StartButton\nframes 110\n");
     ExpectMatchesGolden(Picture(), "order");
 }
 

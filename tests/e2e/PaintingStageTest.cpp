@@ -24,6 +24,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
         trace = std::make_unique<Engine::Trace>(*runtime);
         runner = std::make_unique<Engine::ScenarioRunner>(*runtime, *trace, 1.0 / 60.0);
         // Straight to painting with the chair as it came; the camera settles on the chair.
-        Play("frames 2\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"
+        Play("frames 20\ntap Canvas/Menu/StartButton\nframes 30\ntap GUI/Screens/OrderScreen/ConfirmButton\n"
              "frames 60\ntap GUI/Screens/ShopScreen/NextButton\nframes 70\n");
         can = runtime->ActiveScene().FindFirst<Velmora::Presenter::Spraycan>();
         ASSERT_NE(can, nullptr);
@@ -117,9 +118,10 @@ TEST_P(EveryLevelsPaintingStage, TheCanMovesOnScreenAsFarAsTheFingerAndItsWholeR
         EXPECT_GT(glm::dot(moved, drag), 0.95f * glm::length(moved) * glm::length(drag)) << "the same way";
     }
 
-    // The can's whole range lies on screen, above the palette and below the bar, and so does the
-    // spot the spray lands on.
-    const float paletteTop = RectOf(Screen + "SwatchBack").Max().y;
+    // The can's whole range lies on screen, above the palette and the buttons and below the bar,
+    // and so does the spot the spray lands on.
+    const float paletteTop =
+        std::max(RectOf(Screen + "SwatchBack").Max().y, RectOf(Screen + "NextStageButton").Max().y);
     const float barBottom = RectOf(Screen + "BarBack").min.y;
     auto* stroke = can->GetSceneObject().GetComponent<Engine::StrokePainter>();
     ASSERT_NE(stroke, nullptr);

@@ -65,7 +65,7 @@ TEST_F(PointerTargetPicking, FindsWhatTheWalkFindsAsScreensComeAndGo) {
     ExpectSameEverywhere("the menu again");
     EXPECT_EQ(EventSystem::Current()->Targets().Rebuilds(), rebuilds);
 
-    Play("frames 2\ntap Canvas/Menu/StartButton\nframes 30\n");
+    Play("frames 20\ntap Canvas/Menu/StartButton\nframes 30\n");
     EXPECT_GT(ExpectSameEverywhere("the order screen"), 0);
     Play("tap GUI/Screens/OrderScreen/ConfirmButton\nframes 60\n");
     EXPECT_GT(ExpectSameEverywhere("the shop"), 0);

@@ -212,13 +212,15 @@ std::string ScreenOf(const std::string& path) {
 // Reference pixels (1080 x 1920, origin bottom-left), from the layouts in content/templates.
 const Vector2 MenuTitle{540, 1344};
 const Vector2 StartButton{540, 760};
-const Vector2 ConfirmButton{540, 145};
+const Vector2 ConfirmButton{540, 305};
 const Vector2 BuyButton{280, 126};
 const Vector2 ShopNextButton{800, 126};
-const Vector2 BlueSwatch{288, 250};
+const Vector2 BlueSwatch{288, 112};
 const Vector2 DragAreaCentre{540, 994};
-const Vector2 NextStageButton{800, 90};
+const Vector2 NextStageButton{800, 276};
 const Vector2 WinNextButton{540, 760};
+/// Top left, above every screen's elements: a tap there reaches nothing that answers.
+const Vector2 Nowhere{20, 1900};
 /// The shop's rows, as the scenario scripts tap them: the lists lie at y 442.
 Vector2 Row(int index) {
     return {140.0f + 260.0f * static_cast<float>(index), 442.0f};
@@ -468,6 +470,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /// A screen takes no tap while it comes in (0.25 s of the game's clock): wait as a player
+    /// would, 400 ms, and, where a loaded machine makes the game run behind, until the game has
+    /// run 20 more frames than when the screen changed (read from taps where nothing answers).
+    ::testing::AssertionResult LetTheScreenComeIn() {
+        std::vector<Json> pointers = OfKind(ReadTrace(_trace), "pointer");
+        const int64_t since = pointers.empty() ? 0 : pointers.back().value("frame", int64_t(0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (;;) {
+            size_t before = PressesAndReleases(ReadTrace(_trace)).size();
+            if (auto tapped = Tap(Nowhere, ""); !tapped) return tapped;
+            if (PressesAndReleases(ReadTrace(_trace))[before].value("frame", int64_t(0)) >= since + 20)
+                return ::testing::AssertionSuccess();
+            if (Remaining() < 20.0) return ::testing::AssertionFailure() << "the game stands still";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     /// Taps the menu's title, where nothing answers, until the menu takes input: the window may
     /// show, or the next level load, before the menu's first frame has run.
     ::testing::AssertionResult WaitForMenu() {
@@ -509,11 +528,13 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
         ASSERT_GT(Remaining(), 30.0) << "the menu did not come up: " << onMenu.message();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    ASSERT_TRUE(LetTheScreenComeIn());
     size_t played = PressesAndReleases(ReadTrace(_trace)).size();
     ASSERT_TRUE(Tap(StartButton, "Canvas/Menu/StartButton"));
     ASSERT_TRUE(WaitFor("the level's start",
                         [](const std::vector<Json>& trace) { return !OfKind(trace, "analytics").empty(); }));
     ASSERT_TRUE(Tap(ConfirmButton, "GUI/Screens/OrderScreen/ConfirmButton"));
+    ASSERT_TRUE(LetTheScreenComeIn());
 
     // Seed 2 brings a budget of 300: five groups bought as the headless winning script buys them
     // (pillows, backrest sides, seat, backrest, legs), the armrests left.
@@ -541,8 +562,9 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     }
     ASSERT_TRUE(Tap(ShopNextButton, "GUI/Screens/ShopScreen/NextButton"));
 
-    // A short settle while the camera turns to the chair, so the spray meets it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A short settle while the screen comes in and the camera turns to the chair, so the spray
+    // meets it.
+    ASSERT_TRUE(LetTheScreenComeIn());
     ASSERT_TRUE(Tap(BlueSwatch, "GUI/Screens/PaintingScreen/Swatches/Swatch1"));
     const Vector2 strokes[] = {{-250, 0}, {450, -40}, {-450, -40}};
     for (Vector2 stroke : strokes)
@@ -556,6 +578,7 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     ASSERT_TRUE(WaitFor("the win or loss panel", [](const std::vector<Json>& trace) {
         return LogCount(trace, "Level Win") + LogCount(trace, "Level Lost") > 0;
     }));
+    ASSERT_TRUE(LetTheScreenComeIn());
     // The panel takes input: its next button loads the next level.
     ASSERT_TRUE(Tap(WinNextButton, "Canvas/Win/NextButton"));
     ASSERT_TRUE(WaitFor("the next level",
@@ -574,6 +597,10 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     std::vector<std::string> screens;
     std::vector<Json> presses = PressesAndReleases(trace);
     for (size_t i = played; i < presses.size(); ++i) {
+        // Taps that only wait for a screen to come in.
+        if (std::abs(presses[i].value("x", 0.0) - Nowhere.x) < 5.0 &&
+            std::abs(presses[i].value("y", 0.0) - Nowhere.y) < 5.0)
+            continue;
         std::string screen = ScreenOf(presses[i].value("over", ""));
         if (screens.empty() || screens.back() != screen) screens.push_back(screen);
     }
@@ -663,19 +690,22 @@ TEST_F(WindowPlay, ThreeLevelsPlayedInTheWindowReplayHeadlessToTheSameTraceAndPi
 
     for (size_t level = 0; level < 3; ++level) {
         ASSERT_TRUE(WaitForMenu()) << "level " << level + 1;
+        ASSERT_TRUE(LetTheScreenComeIn());
         ASSERT_TRUE(Tap(StartButton, "Canvas/Menu/StartButton"));
         ASSERT_TRUE(WaitFor("the level's start", [level](const std::vector<Json>& trace) {
             return OfKind(trace, "analytics").size() >= 2 * level + 1;
         }));
         ASSERT_TRUE(Tap(ConfirmButton, "GUI/Screens/OrderScreen/ConfirmButton"));
+        ASSERT_TRUE(LetTheScreenComeIn());
         ASSERT_TRUE(Tap(ShopNextButton, "GUI/Screens/ShopScreen/NextButton"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the camera turns to the chair
+        ASSERT_TRUE(LetTheScreenComeIn()); // and the camera turns to the chair
         ASSERT_TRUE(Tap(BlueSwatch, "GUI/Screens/PaintingScreen/Swatches/Swatch1"));
         ASSERT_TRUE(Drag(DragAreaCentre, {450, -40}, 10, "GUI/Screens/PaintingScreen/DragArea"));
         ASSERT_TRUE(Tap(NextStageButton, "GUI/Screens/PaintingScreen/NextStageButton"));
         ASSERT_TRUE(WaitFor("the win or loss panel", [level](const std::vector<Json>& trace) {
             return LogCount(trace, "Level Win") + LogCount(trace, "Level Lost") > level;
         }));
+        ASSERT_TRUE(LetTheScreenComeIn());
         ASSERT_TRUE(Tap(WinNextButton, "Canvas/"));
         ASSERT_TRUE(WaitFor("the next level", [level](const std::vector<Json>& trace) {
             return OfKind(trace, "scene").size() >= level + 2;

@@ -39,7 +39,7 @@ void Add(const char* name, const std::vector<SynthNote>& notes) {
 
 void GameSounds::RegisterAll() {
     bool complete = true;
-    for (const char* name : {Tap, Coins, Buzz, Chime, Spray, Win, Lose})
+    for (const char* name : {Tap, Coins, Buzz, Chime, Spray, Win, Lose, Fall})
         complete = complete && Engine::Audio::Has(name);
     if (complete) return;
     Add(Tap, {Glide(Waveform::Triangle, 1100.0f, 700.0f, 0.0f, 0.05f, 0.45f)});
@@ -68,6 +68,8 @@ void GameSounds::RegisterAll() {
                Note(Waveform::Triangle, 370.0f, 0.3f, 0.3f, 0.35f, 0.1f),
                Note(Waveform::Triangle, 349.2f, 0.6f, 0.3f, 0.35f, 0.1f),
                Glide(Waveform::Triangle, 329.6f, 300.0f, 0.9f, 0.7f, 0.35f)});
+    // A whistle dropping an octave and more: something going over the edge.
+    Add(Fall, {Glide(Waveform::Sine, 1400.0f, 380.0f, 0.0f, 0.6f, 0.3f)});
 }
 
 } // namespace Velmora::Systems

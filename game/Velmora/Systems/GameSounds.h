@@ -12,6 +12,7 @@ public:
     static constexpr const char* Spray = "spray"; // looped while the can sprays
     static constexpr const char* Win = "win";     // the customer is pleased
     static constexpr const char* Lose = "lose";   // the customer is not
+    static constexpr const char* Fall = "fall";   // the framework demo's hero drops off the edge
 
     /// Makes every sound (again only when one is missing).
     static void RegisterAll();

@@ -1,5 +1,8 @@
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/data/SceneCatalog.h"
+#include "engine/platform/PointerReport.h"
+#include "engine/scenario/Trace.h"
+#include "engine/time/Time.h"
 #include "engine/ui/IDragHandler.h"
 #include "support/ContentFolder.h"
 #include "support/RuntimeFixture.h"
@@ -122,6 +125,19 @@ TEST_F(Scenario, ScreenPointsAndSceneLoadsAreTraced) {
     EXPECT_TRUE(std::any_of(trace.Entries().begin(), trace.Entries().end(), [](const auto& e) {
         return e["kind"] == "log" && e["text"] == "Counter: clicked 1";
     }));
+}
+
+TEST_F(Scenario, APointerLineCarriesTheFrameThatDeliversItsEvent) {
+    // A window reports pointer events between frames; the game gets them in the next frame, and
+    // that is the frame the trace gives, as it gives for what the event does.
+    Trace trace(*runtime);
+    Frame();
+    const int64_t last = Time::FrameCount();
+    trace.WritePointer(PointerReport::Of(PointerReport::Action::Down, 0, {540, 1000}));
+    ASSERT_EQ(trace.OfKind("pointer").size(), 1u);
+    EXPECT_EQ(trace.OfKind("pointer")[0]["frame"].get<int64_t>(), last + 1);
+    Frame();
+    EXPECT_EQ(Time::FrameCount(), last + 1);
 }
 
 } // namespace ScenarioTests

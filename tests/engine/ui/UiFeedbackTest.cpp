@@ -110,6 +110,41 @@ TEST_F(UiFeedback, AScreenFadesAndSlidesInOnRealTimeThenRestsInItsPlace) {
     Time::SetTimeScale(1.0f);
 }
 
+TEST_F(UiFeedback, AScreenComingInTakesNoTapUntilItRestsAndNothingBelowGetsOne) {
+    // The second of two quick taps lands on the screen that the first one brought in: it must
+    // reach neither that screen's button nor whatever lies under it.
+    SceneObject* canvas = MakeCanvas();
+    SceneObject* under = MakeElement("Under", canvas, {0, 0}, {300, 300});
+    under->AddComponent<Image>();
+    int underClicks = 0;
+    under->AddComponent<Button>()->onClick.AddListener([&] { ++underClicks; });
+    SceneObject* screen = MakeElement("Screen", canvas, {0, 0}, {300, 300});
+    screen->SetActive(false);
+    screen->AddComponent<ScreenTransition>()->duration = 0.25f;
+    SceneObject* object = MakeElement("Next", screen, {0, 0}, {300, 300});
+    object->AddComponent<Image>();
+    int clicks = 0;
+    object->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+
+    screen->SetActive(true);
+    for (int tap = 0; tap < 3; ++tap) { // 0.1 s, 0.2 s: still coming in
+        Frame(0.05);
+        Tap({10, 10});
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(underClicks, 0);
+    Frame(0.1);
+    Tap({10, 10});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(underClicks, 0);
+
+    // Authored off, a group keeps its subtree from every press.
+    screen->GetComponent<CanvasGroup>()->takesInput = false;
+    Tap({10, 10});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(underClicks, 0);
+}
+
 TEST_F(UiFeedback, TheSoundSwitchMutesStoresAndLabelsTheChoice) {
     SceneObject* canvas = MakeCanvas();
     SceneObject* object = MakeElement("Sound", canvas, {0, 0}, {200, 100});

@@ -138,3 +138,54 @@ TEST_F(EventDataTest, ADragThatBeganOnAnotherElementIsNoDragOnTheArea) {
     Release();
     Frame();
 }
+
+TEST_F(EventDataTest, TheFingerThatPressedFirstOwnsTheAreaUntilItLifts) {
+    int ups = 0;
+    area->PointerUp.Subscribe([&] { ++ups; });
+    Press({500, 1000});
+    Move({30, 0});
+    Frame();
+    // A second finger taps during the stroke, then presses and moves while the first one moves.
+    Events().PointerDown(1, {200, 1200});
+    Frame();
+    Events().PointerUp(1, {200, 1200});
+    Move({10, 0});
+    Frame();
+    EXPECT_EQ(ups, 0) << "the stroke goes on";
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(area->DataDelta, Vector2(2, 0));
+    EXPECT_TRUE(area->Data().dragging);
+    EXPECT_EQ(area->Data().pointerId, 0);
+    Events().PointerDown(1, {200, 1200});
+    Frame();
+    Events().PointerMove(1, {200, 1400});
+    Move({0, 20});
+    Frame();
+    EXPECT_EQ(area->DataDelta, Vector2(0, 4)) << "only the first finger's movement";
+    holds = 0;
+    Events().PointerMove(1, {200, 1500});
+    Frame();
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(area->DataDelta, Vector2(0, 0)) << "the first finger holds still";
+
+    // The first finger lifts: the stroke ends, and the second finger, which pressed while the area
+    // was held, does not take it over; its next press does.
+    Release();
+    Frame();
+    EXPECT_EQ(ups, 1);
+    Events().PointerMove(1, {200, 1600});
+    Frame();
+    EXPECT_EQ(area->DataDelta, Vector2(0, 0));
+    Events().PointerUp(1, {200, 1600});
+    Frame();
+    EXPECT_EQ(ups, 1);
+    Events().PointerDown(1, {300, 1000});
+    Frame();
+    EXPECT_EQ(downs, 2);
+    Events().PointerMove(1, {340, 1000});
+    Frame();
+    EXPECT_EQ(area->DataDelta, Vector2(8, 0));
+    Events().PointerUp(1, {340, 1000});
+    Frame();
+    EXPECT_EQ(ups, 2);
+}

@@ -10,6 +10,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/data/SceneCatalog.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -44,6 +45,34 @@ protected:
         return *object;
     }
     bool Shown(const std::string& path) { return Find(path).ActiveInHierarchy(); }
+    /// The goal pad and the hero lie on screen, and no panel of the screens is drawn over the pad.
+    void ExpectTheGoalInSight(const std::string& when) {
+        Camera* camera = Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        const Vector2 size = Camera::ScreenSize();
+        for (const char* path : {"Goal/Pad", "Hero"}) {
+            const Vector3 at = camera->WorldToScreenPoint(Find(path).GetTransform().Position());
+            EXPECT_GT(at.z, 0.0f) << path << " " << when;
+            EXPECT_GT(at.x, 0.0f) << path << " " << when;
+            EXPECT_LT(at.x, size.x) << path << " " << when;
+            EXPECT_GT(at.y, 0.0f) << path << " " << when;
+            EXPECT_LT(at.y, size.y) << path << " " << when;
+        }
+        const Vector3 pad = camera->WorldToScreenPoint(Find("Goal/Pad").GetTransform().Position());
+        const Vector2 point = Vector2(pad.x, pad.y) * (1080.0f / size.x);
+        for (Graphic* graphic : Find("Canvas/InGame").GetComponentsInChildren<Graphic>()) {
+            auto* rect = dynamic_cast<RectTransform*>(&graphic->GetTransform());
+            if (!rect || !graphic->IsActiveAndEnabled()) continue;
+            EXPECT_FALSE(rect->ScreenRect().Contains(point))
+                << graphic->GetSceneObject().Path() << " covers the goal " << when;
+        }
+    }
+    static std::vector<std::string> Sounds(const Trace& trace) {
+        std::vector<std::string> names;
+        for (const Json& entry : trace.OfKind("sound"))
+            names.push_back(entry["name"]);
+        return names;
+    }
 };
 
 } // namespace
@@ -51,7 +80,7 @@ protected:
 TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
     Trace trace(*runtime);
     Play(trace, R"(
-        frames 2
+        frames 20
         tap Canvas/Menu/StartButton
         joystick 1 0
         seconds 1.5
@@ -75,9 +104,8 @@ TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
         Find("Canvas/InGame/HUD/LineBar/Knob").GetComponent<RectTransform>()->anchoredPosition.x;
     EXPECT_NEAR(knob, 250.0f - 500.0f * hero.x / 9.0f,
                 6.0f); // the walk is counted from the demo's first frame
-    const Vector3 camera = Find("MainCamera").GetTransform().Position();
-    EXPECT_LT(camera.x, hero.x - 3.0f); // behind the character, which faces +x
-    EXPECT_GT(camera.y, 2.0f);
+    // The camera follows without turning with the hero, so the goal stays where the player saw it.
+    ExpectTheGoalInSight("mid-way");
     EXPECT_EQ(Find("Canvas/InGame/LeaderBoard/Row0/Row0Name").GetComponent<Text>()->text, "Kasia");
     // The first second also counts the frames of the menu, when game time stood still.
     EXPECT_THAT(Find("Overlay/FPS").GetComponent<Text>()->text, ::testing::MatchesRegex("FPS: [3-9][0-9]"));
@@ -109,6 +137,12 @@ TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
     EXPECT_LT(Find("Hero").GetTransform().Position().y, -2.0f);
     EXPECT_GT(Find("Hero").GetTransform().Position().x, 9.0f);
     EXPECT_FALSE(CamFollower::Instance->Target); // the camera let go at the loss
+    // The drop is heard as it begins, the loss when it is declared.
+    std::vector<std::string> sounds = Sounds(trace);
+    auto fall = std::find(sounds.begin(), sounds.end(), "fall");
+    ASSERT_NE(fall, sounds.end()) << ::testing::PrintToString(sounds);
+    EXPECT_NE(std::find(fall, sounds.end(), "lose"), sounds.end()) << ::testing::PrintToString(sounds);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "win"), 0);
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 0u);
 }
@@ -116,13 +150,14 @@ TEST_F(FrameworkDemo, WalkingOffTheEdgeLosesTheLevel) {
 TEST_F(FrameworkDemo, WalkingOntoTheGoalWinsTheLevelAndStopsTheHero) {
     Trace trace(*runtime);
     Play(trace, R"(
-        frames 2
+        frames 20
         tap Canvas/Menu/StartButton
         seconds 0.5
     )");
     auto* model = Find("Hero/Model").GetComponent<Animator>();
     ASSERT_NE(model, nullptr);
     EXPECT_THAT(model->CurrentState(), ::testing::StartsWith("Idle"));
+    ExpectTheGoalInSight("at the start");
     Play(trace, R"(
         joystick 1 0
         seconds 1.0
@@ -147,12 +182,16 @@ TEST_F(FrameworkDemo, WalkingOntoTheGoalWinsTheLevelAndStopsTheHero) {
     EXPECT_LT(hero.z, 3.6f);
     EXPECT_EQ(hero.y, 0.0f);
     EXPECT_THAT(model->CurrentState(), ::testing::StartsWith("Idle"));
+    const std::vector<std::string> sounds = Sounds(trace);
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back(), "win");
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "fall"), 0);
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
 TEST_F(FrameworkDemo, TheGoalWinsNothingOnceTheLevelIsLost) {
     Trace trace(*runtime);
-    Play(trace, "frames 2\ntap Canvas/Menu/StartButton\nframes 5\n");
+    Play(trace, "frames 20\ntap Canvas/Menu/StartButton\nframes 5\n");
     ASSERT_NE(LevelManager::Instance.Get(), nullptr);
     LevelManager::Instance->LevelLost();
     SceneObject& goal = Find("Goal");

@@ -61,7 +61,7 @@ TEST_F(SmallComponents, LeaderBoardShowsTheStrongestFirstAndHidesRowsWithoutEntr
     board->UpdateLeaderBoard();
 }
 
-TEST_F(SmallComponents, FPSCounterShowsTheFramesOfTheLastCompleteSecond) {
+TEST_F(SmallComponents, FPSCounterShowsTheFramesOfTheLastCompleteRealSecond) {
     SceneObject* object = SceneObject::Create("FPS");
     Text* text = object->AddComponent<Text>();
     auto* counter = object->AddComponent<FPSCounter>();
@@ -80,14 +80,12 @@ TEST_F(SmallComponents, FPSCounterShowsTheFramesOfTheLastCompleteSecond) {
     runtime->RunFor(1.0, 1.0 / 30.0);
     EXPECT_TRUE(counter->_counter == 30 || counter->_counter == 31) << counter->_counter;
 
-    // Stopped time counts frames but never completes a second.
-    const int shown = counter->_counter;
-    const int accumulated = counter->_accumulator;
+    // With game time stopped (the menu) it still shows the screen's rate, here 60 frames a second.
     Time::SetTimeScale(0.0f);
-    runtime->Run(90, 1.0 / 30.0);
-    EXPECT_EQ(counter->_counter, shown);
-    EXPECT_EQ(counter->_accumulator, accumulated + 90);
-    EXPECT_EQ(text->text, "FPS: " + std::to_string(shown));
+    runtime->Run(150, 1.0 / 60.0);
+    EXPECT_TRUE(counter->_counter == 60 || counter->_counter == 61) << counter->_counter;
+    EXPECT_EQ(text->text, "FPS: " + std::to_string(counter->_counter));
+    Time::SetTimeScale(1.0f);
 }
 
 TEST_F(SmallComponents, FPSCounterWithoutTextCountsAndWarns) {

@@ -13,6 +13,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/services/Log.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
 
 #include <algorithm>
 #include <limits>
@@ -59,6 +60,8 @@ void CustomizationGUIPresenter::OnCreate() {
 
     Engine::SceneObject* label = buyButton ? buyButton->GetSceneObject().Child(0) : nullptr;
     _buyButtonText = label ? label->GetComponent<Engine::Text>() : nullptr;
+    _buyButtonImage = buyButton ? buyButton->GetComponent<Engine::Image>() : nullptr;
+    if (Engine::Image* image = _buyButtonImage.Get()) _buyButtonColor = image->color;
 }
 
 DetailListItem* CustomizationGUIPresenter::SelectedDetailItem() const {
@@ -72,6 +75,17 @@ DetailsGroupItem* CustomizationGUIPresenter::ActiveGroupItem() const {
 void CustomizationGUIPresenter::OnStart() {
     // The start-up tab: as if the player had tapped it, so its list is the only one shown.
     if (initActiveGroupItem) initActiveGroupItem->Click();
+    RefreshBuyButton();
+}
+
+void CustomizationGUIPresenter::RefreshBuyButton() {
+    // Nothing picked, nothing to buy: the button looks off and takes no tap.
+    const bool picked = static_cast<bool>(_selectedDetailItem);
+    if (Engine::Button* button = buyButton.Get()) button->interactable = picked;
+    if (Engine::Image* image = _buyButtonImage.Get()) {
+        const Engine::Color grey(0.62f, 0.62f, 0.65f, _buyButtonColor.a);
+        image->color = picked ? _buyButtonColor : grey;
+    }
 }
 
 void CustomizationGUIPresenter::OnEnable() {
@@ -115,7 +129,10 @@ void CustomizationGUIPresenter::OnDetailSelected(DetailListItem* item) {
     if (!detail) return;
     DetailSelected.Raise(detail);
     _selectedDetailItem = item;
-    SetBuyButtonLabel(std::string("-").append(std::to_string(detail->Price())) + _dollarSign + " " + _buyWord);
+    SetBuyButtonLabel(detail->Price() == 0
+                          ? std::string(_buyWord) + " (free)"
+                          : std::string("-").append(std::to_string(detail->Price())) + _dollarSign + " " + _buyWord);
+    RefreshBuyButton();
 }
 
 void CustomizationGUIPresenter::OnBuyButtonClicked() {
@@ -139,6 +156,7 @@ void CustomizationGUIPresenter::OnBuyButtonClicked() {
         Engine::Audio::Play(Systems::GameSounds::Coins);
     }
     SetBuyButtonLabel(_buyWord);
+    RefreshBuyButton();
 }
 
 void CustomizationGUIPresenter::OnGroupItemClicked(DetailsGroupItem* item) {
@@ -151,6 +169,7 @@ void CustomizationGUIPresenter::OnGroupItemClicked(DetailsGroupItem* item) {
         _selectedDetailItem = nullptr;
         SetBuyButtonLabel(_buyWord);
     }
+    RefreshBuyButton();
 }
 
 void CustomizationGUIPresenter::EnsureActiveDetailIsPurchased() {

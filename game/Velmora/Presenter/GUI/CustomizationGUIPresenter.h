@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 #include <string>
@@ -76,10 +77,13 @@ private:
     void EnsureActiveDetailIsPurchased();
     void OnBalanceUpdated(int balance);
     void SetBuyButtonLabel(const std::string& label);
+    void RefreshBuyButton();
 
     std::vector<Engine::Ref<DetailsList>> _detailsLists;
     Engine::Ref<DetailListItem> _selectedDetailItem;
     Engine::Ref<Engine::Text> _buyButtonText;
+    Engine::Ref<Engine::Image> _buyButtonImage;
+    Engine::Color _buyButtonColor{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr char _dollarSign = '$';
     static constexpr const char* _buyWord = "Buy";
     Engine::Ref<DetailsGroupItem> _activeGroupItem;

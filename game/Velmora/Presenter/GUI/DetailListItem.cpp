@@ -56,7 +56,11 @@ void DetailListItem::Init(Detail* relatedDetail) {
     _relatedDetail = relatedDetail;
     if (!relatedDetail) return;
     _price = relatedDetail->Price();
-    if (text) text->text = std::to_string(_price) + _postFix;
+    // The worn detail cannot be bought: it shows no price.
+    if (text)
+        text->text = relatedDetail->Init() ? "Current"
+                     : _price == 0         ? "Free"
+                                           : std::to_string(_price) + _postFix;
     if (image) image->sprite = relatedDetail->RelatedSprite();
 }
 
@@ -69,8 +73,20 @@ Model::DetailGroup DetailListItem::Group() const {
     return detail ? detail->Group() : Model::DetailGroup::None;
 }
 
+void DetailListItem::OnEnable() {
+    // A list is shown by a tap, in the middle of a frame, and the frame is drawn before the next
+    // start pass: the row sets itself up as it is shown, so that frame shows it finished.
+    Prepare();
+}
+
 void DetailListItem::OnStart() {
+    Prepare();
+}
+
+void DetailListItem::Prepare() {
     Detail* detail = _relatedDetail.Get();
+    if (_prepared || !detail) return;
+    _prepared = true;
     if (detail && detail->Init()) {
         // The chair wears this detail from the start: it is shown but cannot be picked.
         SetEnabled(false);

@@ -47,10 +47,15 @@ public:
 
     void OnPointerClick(Engine::PointerEventData& eventData) override;
 
+    /// Set up for its detail: done when the row is first shown, before the frame that shows it.
+    bool Prepared() const { return _prepared; }
+
 protected:
+    void OnEnable() override;
     void OnStart() override;
 
 private:
+    void Prepare();
     void Select();
     /// The image on the first child: the selection highlight.
     Engine::Image* Highlight() const;
@@ -59,6 +64,7 @@ private:
     int _price = 0;
     static constexpr const char* _postFix = "$";
     Engine::Ref<Engine::Outline> _outline;
+    bool _prepared = false;
 };
 
 } // namespace Velmora::Presenter::GUI

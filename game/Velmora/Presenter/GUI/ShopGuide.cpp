@@ -3,10 +3,13 @@
 #include "Velmora/Component/TotalBudgetText.h"
 #include "Velmora/Model/ConfigDataSO.h"
 #include "Velmora/Model/MiscConfigData.h"
+#include "Velmora/Presenter/Detail.h"
 #include "Velmora/Presenter/GUI/CustomizationGUIPresenter.h"
 #include "Velmora/Presenter/GUI/DetailGroupsList.h"
+#include "Velmora/Presenter/GUI/DetailListItem.h"
 #include "Velmora/Presenter/GUI/DetailsGroupItem.h"
 #include "Velmora/Presenter/GUI/DetailsList.h"
+#include "Velmora/Presenter/GUI/ShopRowLook.h"
 #include "Velmora/Presenter/GUI/WinGoal.h"
 #include "Velmora/Systems/Economy.h"
 
@@ -15,9 +18,12 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TweenSettings.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 namespace Velmora::Presenter::GUI {
 
@@ -48,23 +54,32 @@ void ShopGuide::Describe(Engine::TypeBuilder<ShopGuide>& type) {
         .Field("outOfMoneyBanner", &ShopGuide::outOfMoneyBanner)
         .Field("openLabelColor", &ShopGuide::openLabelColor)
         .Field("boughtLabelColor", &ShopGuide::boughtLabelColor)
-        .Field("countSeconds", &ShopGuide::countSeconds);
+        .Field("balanceChange", &ShopGuide::balanceChange)
+        .Field("changeSeconds", &ShopGuide::changeSeconds)
+        .Field("changeRise", &ShopGuide::changeRise)
+        .Field("stillAffordableText", &ShopGuide::stillAffordableText);
 }
 
 void ShopGuide::OnEnable() {
     _balanceSubscription =
         Systems::Economy::Instance().BalanceUpdated.Subscribe(this, &ShopGuide::OnBalanceUpdated);
-    _shown = _countTo = Systems::Economy::Instance().Balance();
-    _counting = false;
+    _balance = Systems::Economy::Instance().Balance();
+    if (Engine::Text* change = balanceChange.Get()) {
+        if (auto* rect = dynamic_cast<Engine::RectTransform*>(&change->GetTransform());
+            rect && !_changeRestKnown) {
+            _changeRest = rect->anchoredPosition;
+            _changeRestKnown = true;
+        }
+        change->GetSceneObject().SetActive(false);
+    }
+    _floating = false;
     ArrangeFirstPicture();
     Refresh();
 }
 
 void ShopGuide::OnDisable() {
     Systems::Economy::Instance().BalanceUpdated.Unsubscribe(_balanceSubscription);
-    if (_counting) ShowBalance(_countTo);
-    _counting = false;
-    // The purchase that ends the shopping hides the screen in the same frame: show it counted.
+    if (_floating) FloatChange(1.0f);
     Refresh();
 }
 
@@ -91,10 +106,15 @@ void ShopGuide::ArrangeFirstPicture() {
 }
 
 void ShopGuide::OnBalanceUpdated(int balance) {
-    _countFrom = _shown;
-    _countTo = balance;
-    _countElapsed = 0.0f;
-    _counting = countSeconds > 0.0f && _countFrom != _countTo;
+    const int change = balance - _balance;
+    _balance = balance;
+    if (Engine::Text* text = balanceChange.Get(); text && change != 0) {
+        text->text = (change < 0 ? "-" : "+") + std::to_string(std::abs(change)) + "$";
+        text->GetSceneObject().SetActive(true);
+        _changeElapsed = 0.0f;
+        _floating = true;
+        FloatChange(0.0f);
+    }
     CustomizationGUIPresenter* screen = shop.Get();
     const DetailGroupsList* tabs = screen ? screen->groupList.Get() : nullptr;
     // The same test that ends the shopping at once, but only while a group is still open: after
@@ -105,20 +125,58 @@ void ShopGuide::OnBalanceUpdated(int balance) {
 }
 
 void ShopGuide::OnLateUpdate() {
-    if (_counting) {
-        _countElapsed += Engine::Time::DeltaTime();
-        const float t = std::clamp(_countElapsed / countSeconds, 0.0f, 1.0f);
-        const float eased = Engine::ApplyEase(Engine::Ease::OutQuad, t);
-        ShowBalance(static_cast<int>(std::lround(_countFrom + (_countTo - _countFrom) * eased)));
-        if (t >= 1.0f) _counting = false;
+    if (_floating) {
+        _changeElapsed += Engine::Time::DeltaTime();
+        FloatChange(changeSeconds > 0.0f ? _changeElapsed / changeSeconds : 1.0f);
     }
     Refresh();
 }
 
-void ShopGuide::ShowBalance(int balance) {
-    _shown = balance;
+void ShopGuide::FloatChange(float t) {
+    Engine::Text* text = balanceChange.Get();
+    if (!text) return;
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (auto* rect = dynamic_cast<Engine::RectTransform*>(&text->GetTransform())) {
+        rect->anchoredPosition =
+            _changeRest + Engine::Vector2(0.0f, changeRise * Engine::ApplyEase(Engine::Ease::OutQuad, t));
+    }
+    text->color.a = 1.0f - t * t;
+    if (t >= 1.0f) {
+        _floating = false;
+        text->GetSceneObject().SetActive(false);
+    }
+}
+
+std::string ShopGuide::StillAffordable() const {
     CustomizationGUIPresenter* screen = shop.Get();
-    if (screen && screen->totalBudget) screen->totalBudget->SetText(std::to_string(balance));
+    const auto* tabs = Tabs(screen);
+    if (!tabs || screen->AllGroupsExceptPillowsDisabled()) return {};
+    const int balance = Systems::Economy::Instance().Balance();
+    const Detail* cheapest = nullptr;
+    const DetailsGroupItem* cheapestTab = nullptr;
+    for (const auto& tab : *tabs) {
+        DetailsList* list = tab && tab->IsEnabled() ? tab->detailsList.Get() : nullptr;
+        if (!list || !list->Available) continue;
+        for (const auto& row : list->Items()) {
+            const Detail* detail = row ? row->RelatedDetail() : nullptr;
+            // The worn detail is no purchase; a bought group is closed.
+            if (!detail || detail->Init() || detail->Purchased() || detail->Price() > balance) continue;
+            if (!cheapest || detail->Price() < cheapest->Price()) {
+                cheapest = detail;
+                cheapestTab = tab.Get();
+            }
+        }
+    }
+    if (!cheapest) return {};
+    std::string group;
+    if (const Engine::Text* label = TabLabel(*cheapestTab)) group = label->text;
+    std::transform(group.begin(), group.end(), group.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const std::string name = ShopRowLook::ShortName(*cheapest);
+    std::string line = "You can still buy: ";
+    line += name == "None" ? "No " + group : name + (group.empty() ? "" : " " + group);
+    line += cheapest->Price() == 0 ? ", free" : " " + std::to_string(cheapest->Price()) + "$";
+    return line;
 }
 
 std::string ShopGuide::Checklist() const {
@@ -158,6 +216,7 @@ void ShopGuide::Refresh() {
     }
     if (Engine::Text* text = checklistText.Get()) text->text = Checklist();
     if (Engine::Text* text = goalText.Get()) text->text = WinGoal::GoalLine(WinGoal::Groups(screen));
+    if (Engine::Text* text = stillAffordableText.Get()) text->text = StillAffordable();
 }
 
 } // namespace Velmora::Presenter::GUI

@@ -74,16 +74,32 @@ bool ShopRowLook::Started() const {
     return static_cast<bool>(_item);
 }
 
+void ShopRowLook::OnEnable() {
+    // Shown by a tap mid-frame, before the next start pass: finished for the frame that shows it.
+    Prepare();
+}
+
 void ShopRowLook::OnStart() {
-    _item = GetComponent<DetailListItem>();
-    DetailListItem* item = _item.Get();
+    Prepare();
+}
+
+void ShopRowLook::Prepare() {
+    if (_item) return;
+    DetailListItem* item = GetComponent<DetailListItem>();
     Detail* detail = item ? item->RelatedDetail() : nullptr;
+    if (!detail) return; // a row not yet given its detail
+    _item = item;
     if (Engine::Text* name = nameText.Get()) name->text = detail ? ShortName(*detail) : "";
     if (Engine::SceneObject* badge = currentBadge.Get()) badge->SetActive(detail && detail->Init());
     if (item && item->text) _priceColor = item->text->color;
+    RefreshPrice();
 }
 
 void ShopRowLook::OnLateUpdate() {
+    RefreshPrice();
+}
+
+void ShopRowLook::RefreshPrice() {
     DetailListItem* item = _item.Get();
     Detail* detail = item ? item->RelatedDetail() : nullptr;
     Engine::Text* price = item ? item->text.Get() : nullptr;

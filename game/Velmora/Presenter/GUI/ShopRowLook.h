@@ -32,14 +32,17 @@ public:
     /// The same from the detail's object name and its icon's name.
     static std::string ShortName(const std::string& detailName, const std::string& iconName);
     bool PriceGreyed() const { return _greyed; }
-    /// Set up: its row has been shown once.
+    /// Set up: its row has been shown once (set up as it is shown, before the frame that shows it).
     bool Started() const;
 
 protected:
+    void OnEnable() override;
     void OnStart() override;
     void OnLateUpdate() override;
 
 private:
+    void Prepare();
+    void RefreshPrice();
     Engine::Ref<DetailListItem> _item;
     Engine::Color _priceColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool _greyed = false;

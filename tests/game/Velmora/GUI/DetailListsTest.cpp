@@ -76,9 +76,12 @@ TEST_F(ScreensLists, RowsOfWornDetailsAndStopIconsAreTintedAndWornOnesCannotBePi
     };
     const Engine::Color halfBlack(0, 0, 0, 0.5f), black(0, 0, 0, 1), white = Engine::Color::White();
     const Case cases[] = {
-        {"WornStop", black, false, "30$"},      // the StopIcon tint replaces the worn one
-        {"WornLower", halfBlack, false, "10$"}, // "stopIcon" is another name
-        {"Stop", black, true, "20$"},           {"Lower", white, true, "0$"}, {"Plain", white, true, "40$"},
+        // The worn detail cannot be bought, so it shows "Current" for its price; 0$ reads "Free".
+        {"WornStop", black, false, "Current"},      // the StopIcon tint replaces the worn one
+        {"WornLower", halfBlack, false, "Current"}, // "stopIcon" is another name
+        {"Stop", black, true, "20$"},
+        {"Lower", white, true, "Free"},
+        {"Plain", white, true, "40$"},
     };
     for (const Case& c : cases) {
         DetailListItem* row = RowOf(c.detail);

@@ -339,7 +339,9 @@ TEST_F(ChairLevelScenario, TheShopIsRightInTheFrameOfEachTap) {
                                        : detail->Price() == 0 ? "Free"
                                                               : std::to_string(detail->Price()) + "$")
                 << at;
-            if (detail->Init()) EXPECT_EQ(row->image->color.a, 0.5f) << at;
+            if (detail->Init()) {
+                EXPECT_EQ(row->image->color.a, 0.5f) << at;
+            }
         }
         EXPECT_GT(rows, 1) << group;
     }

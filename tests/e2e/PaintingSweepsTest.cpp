@@ -173,7 +173,9 @@ TEST_P(PaintingSweeps, EveryPassReachesTheNextPartWithinAboutTenSteadySweeps) {
                     Progress(*chair));
         EXPECT_TRUE(NextPartShown()) << Chairs[GetParam()] << " pass " << pass << " after " << sweeps
                                      << " sweeps, progress " << Progress(*chair) << ":" << Parts(*chair);
-        if (pass == 0) EXPECT_LE(sweeps, 1) << "from the can's starting height";
+        if (pass == 0) {
+            EXPECT_LE(sweeps, 1) << "from the can's starting height";
+        }
         if (!NextPartShown()) return;
         Play("tap " + Screen + "NextPartButton\nframes 2\n");
     }

@@ -204,7 +204,9 @@ TEST_F(RenderUi, TallerAndWiderTargetsAreFilledAndShapesBeyondGetBars) {
         EXPECT_TRUE(Near(pixels.At(box.X() + box.Width() - 1, box.Y() + box.Height() - 1), Bytes(Blue)));
         bool bars = box.Width() < c.width || box.Height() < c.height;
         EXPECT_EQ(bars, c.bars) << c.width << " x " << c.height;
-        if (bars) EXPECT_TRUE(Near(pixels.At(0, 0), {0, 0, 0, 255})) << c.width << " x " << c.height;
+        if (bars) {
+            EXPECT_TRUE(Near(pixels.At(0, 0), {0, 0, 0, 255})) << c.width << " x " << c.height;
+        }
     }
 }
 

@@ -35,9 +35,10 @@ TEST(TextFit, AShrinkingTextTakesTheLargestSizeThatFitsAndNeverGoesBelowItsSmall
         EXPECT_LE(size, c.atMost) << c.text;
         EXPECT_GE(size, c.atLeast) << c.text;
         EXPECT_EQ(TextFit::Fits(*font, c.text, static_cast<float>(size), c.box, text.alignment), c.fits) << c.text;
-        if (size < c.fontSize && size + 2 <= c.fontSize && c.fits)
+        if (size < c.fontSize && size + 2 <= c.fontSize && c.fits) {
             EXPECT_FALSE(TextFit::Fits(*font, c.text, static_cast<float>(size + 2), c.box, text.alignment))
                 << c.text << ": a larger size fits too";
+        }
     }
 }
 

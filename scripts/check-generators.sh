@@ -15,6 +15,9 @@ state() {
 before=$(state)
 python3 tools/generate_content.py >/dev/null
 python3 tools/rooms_gen.py >/dev/null
+python3 tools/customers_gen.py >/dev/null
+# The screens' layout last: it sets the layout fields of what the others wrote.
+python3 tools/screens_layout.py >/dev/null
 after=$(state)
 if [ "$before" != "$after" ]; then
   echo "check-generators: the generators changed the tree:"
@@ -22,4 +25,4 @@ if [ "$before" != "$after" ]; then
   echo "check-generators: change the generator in tools/ and run it, rather than editing its output"
   exit 1
 fi
-echo "check-generators: tools/generate_content.py and tools/rooms_gen.py reproduce content/"
+echo "check-generators: the generators under tools/ reproduce content/"

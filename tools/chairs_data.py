@@ -5,6 +5,9 @@ detail worn at first, a plain alternative (the five cheapest add up to about 100
 from chairs_gen import box, cyl, sphere
 
 
+# A part's painting pass is its group's (tools/chairs_gen.py's GROUPS) unless it says `paintingPass`:
+# seat and back cushions are painted with the seat and backrest they cover, in the first pass.
+
 def four(name, x, z, make):
     """Four copies of a part at (+-x, +-z): front left, back left, front right, back right."""
     out = []
@@ -249,10 +252,10 @@ CHAIR1 = {
     ],
     'Pillows': [
         {'name': 'PillowsSoft', 'price': 20, 'initial': True,
-         'parts': [box('SeatCushion', [0, 0.545, -0.03], [0.78, 0.09, 0.72], 0.04),
+         'parts': [dict(box('SeatCushion', [0, 0.545, -0.03], [0.78, 0.09, 0.72], 0.04), paintingPass=0),
                    box('BackCushion', [0, 0.88, 0.3], [0.74, 0.5, 0.09], 0.04)]},
         {'name': 'PillowsRoll', 'price': 45,
-         'parts': [cyl('SeatCushion', [0, 0.54, -0.03], 0.36, 0.08),
+         'parts': [dict(cyl('SeatCushion', [0, 0.54, -0.03], 0.36, 0.08), paintingPass=0),
                    cyl('Roll', [0, 0.64, 0.25], 0.09, 0.72, rot=[0, 0, 90], texels=128)]},
         NO_PILLOWS,
     ],
@@ -312,12 +315,12 @@ CHAIR2 = {
     ],
     'Pillows': [
         {'name': 'PillowsLounge', 'price': 25, 'initial': True,
-         'parts': [box('SeatCushion', [0, 0.52, -0.04], [0.9, 0.12, 0.76], 0.05),
-                   box('BackCushion', [0, 0.8, 0.3], [0.9, 0.55, 0.12], 0.05, rot=[10, 0, 0])]},
+         'parts': [dict(box('SeatCushion', [0, 0.52, -0.04], [0.9, 0.12, 0.76], 0.05), paintingPass=0),
+                   dict(box('BackCushion', [0, 0.8, 0.3], [0.9, 0.55, 0.12], 0.05, rot=[10, 0, 0]), paintingPass=0)]},
         {'name': 'PillowsScatter', 'price': 50,
          'parts': [sphere('PillowLeft', [-0.27, 0.62, 0.26], 0.16),
                    sphere('PillowRight', [0.27, 0.62, 0.26], 0.16),
-                   box('SeatCushion', [0, 0.51, -0.04], [0.9, 0.1, 0.76], 0.04)]},
+                   dict(box('SeatCushion', [0, 0.51, -0.04], [0.9, 0.1, 0.76], 0.04), paintingPass=0)]},
         NO_PILLOWS,
     ],
     'Armrest': [

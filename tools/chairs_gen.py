@@ -122,7 +122,7 @@ def part_object(prefix, group, p, index):
             {'type': 'Engine.PaintableTexture', 'fields': {'width': texels, 'height': texels,
                                                            'initialColor': [1, 1, 1, 1]}},
             {'type': 'Engine.PaintableSurface'},
-            {'type': 'Velmora.Presenter.DetailPart', 'fields': {'paintingGroupIndex': index}},
+            {'type': 'Velmora.Presenter.DetailPart', 'fields': {'paintingGroupIndex': p.get('paintingPass', index)}},
         ]}
 
 

@@ -7,6 +7,7 @@
 #include "ReplaySession.h"
 #include "RunRecording.h"
 #include "Tools/BalanceCheck.h"
+#include "Tools/PaintMaskBaker.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
                     report.pairs.size());
         return report.Passes() ? 0 : 1;
     }
+
+    if (options.bakePaintMasks) return Tools::PaintMaskBaker::BakeShippedContent() ? 0 : 1;
 
     // A replay starts from its header: its seed, and its settings in memory.
     ReplaySession replay;

@@ -2,6 +2,7 @@
 #include "Autoplay/AutoPlayer.h"
 #include "Template/CanvasControl.h"
 #include "Template/LevelManager.h"
+#include "engine/services/SettingsStore.h"
 #include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
@@ -27,6 +28,8 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
     const char* scenes[] = {"ChairLevel1", "ChairLevel2", "ChairLevel3",
                             "ChairLevel4", "ChairLevel5", "ChairLevel6"};
     std::set<std::string> rooms;
+    std::set<int> starCounts;
+    int money = 0;
     for (int level = 1; level <= 30; ++level) {
         Autoplay::LevelResult result = player.PlayLevel();
         ASSERT_TRUE(result.finished) << result.Line(level);
@@ -35,7 +38,16 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
         EXPECT_GT(result.budget, 0);
         EXPECT_EQ(result.customerState, result.won ? "Win" : "Fail") << result.Line(level);
         (result.won ? wins : losses)++;
+        // Stars and coins come only with wins, and the coin count only grows with them (less
+        // what the bot spends in the collection).
+        EXPECT_EQ(result.stars > 0, result.won) << result.Line(level);
+        EXPECT_EQ(result.coins > 0, result.won) << result.Line(level);
+        if (result.won) starCounts.insert(result.stars);
+        EXPECT_GE(result.money, 0);
+        money = result.money;
     }
+    EXPECT_EQ(starCounts, (std::set<int>{1, 2, 3})) << "a run shows levels of one, two and three stars";
+    EXPECT_EQ(money, Settings::GetInt("Money"));
     EXPECT_EQ(rooms.size(), 6u); // every room is visited
     EXPECT_GT(wins, 0);
     EXPECT_GT(losses, 0);

@@ -1,0 +1,125 @@
+"""Writes content/templates/RewardLayer.json: the reward loop's widgets over a chair level (coin
+count, the customer's wish, "Perfect!", stars and coins on the result panels, the journey map and
+the colour collection on the menu). Run: python3 tools/reward_layer_gen.py"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, '..', 'content', 'templates', 'RewardLayer.json')
+
+PANEL = [0.1, 0.12, 0.2, 0.85]
+WHITE = [1, 1, 1, 1]
+GOLD = [1, 0.8, 0.15, 1]
+
+
+def rect(anchor_min, anchor_max, pivot, pos, size):
+    return {'anchorMin': anchor_min, 'anchorMax': anchor_max, 'pivot': pivot,
+            'anchoredPosition': pos, 'sizeDelta': size}
+
+
+def fill():
+    return rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+
+
+def image(color, sprite=None, raycast=False):
+    fields = {'color': color, 'raycastTarget': raycast}
+    if sprite:
+        fields['sprite'] = 'Sprites/Reward/%s.json' % sprite
+    return {'type': 'Engine.Image', 'fields': fields}
+
+
+def text(value, size, alignment='MiddleCenter', color=WHITE):
+    return {'type': 'Engine.Text', 'fields': {'text': value, 'fontSize': size, 'alignment': alignment,
+                                              'color': color, 'raycastTarget': False}}
+
+
+def obj(oid, name, rt, components=(), children=(), active=None):
+    o = {'id': oid, 'name': name, 'rectTransform': rt, 'components': list(components)}
+    if children:
+        o['children'] = list(children)
+    if active is not None:
+        o['active'] = active
+    return o
+
+
+def ref(oid):
+    return {'ref': oid}
+
+
+def button(oid, name, rt, label, color, target, method, font=48):
+    return obj(oid, name, rt, [image(color, raycast=True),
+                               {'type': 'Engine.Button',
+                                'fields': {'onClick': [{'target': ref(target), 'method': method}]}}],
+               [obj(oid + 'Label', 'Label', fill(), [text(label, font)])])
+
+
+def coin_badge():
+    return obj('coinBadge', 'CoinBadge', rect([0, 1], [0, 1], [0, 1], [12, -8], [300, 100]),
+               [image(PANEL)],
+               [obj('coinIcon', 'Icon', rect([0, 0.5], [0, 0.5], [0.5, 0.5], [56, 0], [70, 70]),
+                    [image(GOLD, 'Coin')]),
+                obj('coinText', 'Count', rect([0, 0], [1, 1], [0, 0.5], [104, 0], [-116, 0]),
+                    [text('0', 56, 'MiddleLeft')])])
+
+
+def order_wish():
+    return obj('orderWish', 'OrderWish', rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 540], [900, 120]),
+               [image(PANEL)],
+               [obj('orderWishSwatch', 'Swatch', rect([0, 0.5], [0, 0.5], [0.5, 0.5], [70, 0], [84, 84]),
+                    [image(WHITE, 'Dot')]),
+                obj('orderWishText', 'Text', rect([0, 0], [1, 1], [0, 0.5], [130, 0], [-150, 0]),
+                    [text("I'd love it in blue!", 48, 'MiddleLeft')])], active=False)
+
+
+def paint_wish():
+    return obj('paintWish', 'PaintWish', rect([0, 1], [0, 1], [0, 1], [40, -390], [430, 84]),
+               [image(PANEL)],
+               [obj('paintWishSwatch', 'Swatch', rect([0, 0.5], [0, 0.5], [0.5, 0.5], [46, 0], [60, 60]),
+                    [image(WHITE, 'Dot')]),
+                obj('paintWishText', 'Text', rect([0, 0], [1, 1], [0, 0.5], [90, 0], [-100, 0]),
+                    [text('Wish: blue', 42, 'MiddleLeft')])], active=False)
+
+
+def perfect():
+    return obj('perfect', 'Perfect', rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 380], [640, 170]),
+               [image(PANEL)], [obj('perfectText', 'Text', fill(), [text('Perfect!', 100, color=GOLD)])],
+               active=False)
+
+
+def result():
+    stars = [obj('star%d' % i, 'Star%d' % i, rect([0.5, 0], [0.5, 0], [0.5, 0.5], [(i - 1) * 190, 570], [160, 160]),
+                 [image([0.25, 0.25, 0.3, 0.9], 'Star')]) for i in range(3)]
+    return obj('result', 'Result', fill(), [], stars + [
+        obj('coinsEarned', 'CoinsEarned', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 440], [900, 80]),
+            [text('+10 coins', 58, color=GOLD)]),
+        obj('score', 'Score', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 320], [980, 140]),
+            [text('', 42)]),
+    ], active=False)
+
+
+def flying_coin():
+    return obj('flyingCoin', 'FlyingCoin', rect([0, 0], [0, 0], [0.5, 0.5], [540, 900], [64, 64]),
+               [image(GOLD, 'Coin')], active=False)
+
+
+def main():
+    root = obj('reward', 'Reward', {}, [
+        {'type': 'Engine.Canvas', 'fields': {'sortOrder': 3}},
+        {'type': 'Economics'},
+        {'type': 'Velmora.Presenter.LevelReward', 'fields': {
+            'coinText': ref('coinText'), 'coinTarget': ref('coinIcon'),
+            'orderWish': ref('orderWish'), 'orderWishText': ref('orderWishText'),
+            'orderWishSwatch': ref('orderWishSwatch'),
+            'paintWish': ref('paintWish'), 'paintWishText': ref('paintWishText'),
+            'paintWishSwatch': ref('paintWishSwatch'),
+            'perfectBanner': ref('perfect'), 'result': ref('result'),
+            'stars': [ref('star0'), ref('star1'), ref('star2')],
+            'coinsEarnedText': ref('coinsEarned'), 'scoreText': ref('score'),
+            'flyingCoin': ref('flyingCoin')}},
+    ], [coin_badge(), order_wish(), paint_wish(), perfect(), result(), flying_coin()])
+    with open(OUT, 'w') as f:
+        f.write(json.dumps({'type': 'template', 'objects': [root]}, indent=1) + '\n')
+
+
+if __name__ == '__main__':
+    main()

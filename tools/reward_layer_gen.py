@@ -102,6 +102,58 @@ def flying_coin():
                [image(GOLD, 'Coin')], active=False)
 
 
+def journey():
+    stops = []
+    for i in range(6):
+        x = -425 + i * 170
+        stops.append(obj('stop%d' % i, 'Stop%d' % i, rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, 0], [170, 300]), [], [
+            obj('stop%dDot' % i, 'Dot', rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -10], [120, 120]),
+                [image([0.45, 0.5, 0.6, 1], 'Dot')],
+                [obj('stop%dStars' % i, 'Stars', fill(), [text('0', 44, color=[0.1, 0.12, 0.2, 1])])]),
+            obj('stop%dStar' % i, 'StarIcon', rect([0.5, 1], [0.5, 1], [0.5, 0.5], [0, -150], [48, 48]),
+                [image(GOLD, 'Star')]),
+            obj('stop%dName' % i, 'Name', rect([0, 0], [1, 0], [0.5, 0], [0, 0], [0, 110]),
+                [text('Room', 36)]),
+        ]))
+    path = obj('journeyPath', 'Path', rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 80], [860, 12]),
+               [image([0.45, 0.5, 0.6, 0.8])])
+    return obj('journey', 'Journey', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 1060], [1040, 400]),
+               [image(PANEL)],
+               [obj('journeyRound', 'Round', rect([0, 1], [1, 1], [0.5, 1], [0, -4], [0, 70]),
+                    [text('Round 1 of your journey', 42)]), path] + stops, active=False)
+
+
+def room_card():
+    return obj('roomCard', 'RoomCard', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 1555], [820, 100]),
+               [image([0.55, 0.35, 0.12, 0.95])],
+               [obj('roomCardText', 'Text', fill(), [text('New room!', 50)])], active=False)
+
+
+def collection():
+    card = obj('cardSample', 'CardSample', rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [-250, 420], [470, 220]),
+               [image([0.16, 0.18, 0.28, 1])],
+               [obj('cardSwatch', 'Swatch', rect([0, 0.5], [0, 0.5], [0.5, 0.5], [85, 0], [130, 130]),
+                    [image(WHITE, 'Dot')]),
+                obj('cardName', 'Name', rect([0, 1], [1, 1], [0, 1], [165, -10], [-175, 70]),
+                    [text('colour', 44, 'MiddleLeft')]),
+                obj('cardBuy', 'Buy', rect([0, 0], [1, 0], [0, 0], [165, 14], [-180, 132]),
+                    [image([0.2, 0.6, 0.3, 1], raycast=True), {'type': 'Engine.Button'}],
+                    [obj('cardBuyLabel', 'Label', fill(), [text('20 coins', 42)])])], active=False)
+    panel = obj('collection', 'Collection', fill(), [image([0.07, 0.08, 0.13, 0.97], raycast=True)], [
+        obj('collectionTitle', 'Title', rect([0, 1], [1, 1], [0.5, 1], [0, -200], [0, 120]),
+            [text('Colours', 80)]),
+        obj('collectionHint', 'Hint', rect([0, 1], [1, 1], [0.5, 1], [0, -320], [-80, 100]),
+            [text('Coins from happy customers buy new paints for the levels ahead.', 40)]),
+        obj('cards', 'Cards', fill(), [], [card]),
+        button('collectionClose', 'CloseButton', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 200], [520, 150]),
+               'Back', [0.3, 0.4, 0.75, 1], 'reward', 'Close', 56),
+    ], active=False)
+    open_button = button('coloursButton', 'ColoursButton', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 600], [520, 140]),
+                         'Colours', [0.3, 0.4, 0.75, 1], 'reward', 'Open', 56)
+    open_button['active'] = False
+    return open_button, panel
+
+
 def main():
     root = obj('reward', 'Reward', {}, [
         {'type': 'Engine.Canvas', 'fields': {'sortOrder': 3}},
@@ -116,7 +168,14 @@ def main():
             'stars': [ref('star0'), ref('star1'), ref('star2')],
             'coinsEarnedText': ref('coinsEarned'), 'scoreText': ref('score'),
             'flyingCoin': ref('flyingCoin')}},
-    ], [coin_badge(), order_wish(), paint_wish(), perfect(), result(), flying_coin()])
+        {'type': 'Velmora.Presenter.GUI.JourneyMap', 'fields': {
+            'map': ref('journey'), 'stops': [ref('stop%d' % i) for i in range(6)],
+            'roundText': ref('journeyRound'), 'roomCard': ref('roomCard'), 'roomCardText': ref('roomCardText')}},
+        {'type': 'Velmora.Presenter.GUI.CollectionGUIPresenter', 'fields': {
+            'panel': ref('collection'), 'openButton': ref('coloursButton'), 'closeButton': ref('collectionClose'),
+            'cardSample': ref('cardSample'), 'cardParent': ref('cards')}},
+    ], [journey(), room_card(), order_wish(), paint_wish(), perfect(), result(), flying_coin()] +
+       list(collection()) + [coin_badge()])
     with open(OUT, 'w') as f:
         f.write(json.dumps({'type': 'template', 'objects': [root]}, indent=1) + '\n')
 

@@ -11,6 +11,8 @@
 #include "Velmora/Presenter/BuildingUnit.h"
 #include "Velmora/Presenter/GUI/SprayListItem.h"
 #include "Velmora/Presenter/LevelReward.h"
+#include "Velmora/Presenter/GUI/CollectionGUIPresenter.h"
+#include "Velmora/Model/RewardConfigDataSO.h"
 #include "Velmora/Presenter/Spraycan.h"
 #include "Template/EventData.h"
 #include "Velmora/Systems/BuildingUnitProvider.h"
@@ -245,6 +247,31 @@ void AutoPlayer::Paint(LevelResult& result) {
     Moment("5-final");
 }
 
+void AutoPlayer::Collect(LevelResult& result) {
+    // With coins enough, the bot buys the cheapest colour it lacks, through the menu's collection.
+    auto* collection = _runtime.ActiveScene().FindFirst<Velmora::Presenter::GUI::CollectionGUIPresenter>();
+    auto* config = Velmora::Model::ConfigDataSO<Velmora::Model::RewardConfigData>::Instance();
+    if (!collection || !config) return;
+    int money = Velmora::Systems::RewardStore::Money(), choice = -1;
+    const auto& colours = config->Data().colours;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        int index = static_cast<int>(i);
+        if (colours[i].cost <= 0 || colours[i].cost > money || Velmora::Systems::RewardStore::IsColourUnlocked(index))
+            continue;
+        if (choice < 0 || colours[i].cost < colours[static_cast<size_t>(choice)].cost) choice = index;
+    }
+    if (choice < 0 || !collection->openButton || !Tap(collection->openButton->GetSceneObject())) return;
+    Frames(2);
+    Engine::SceneObject* card = collection->CardOf(choice);
+    for (size_t i = 0; card && i < card->ChildCount(); ++i) {
+        if (card->Child(i)->Name() == "Buy") Tap(*card->Child(i));
+    }
+    if (Velmora::Systems::RewardStore::IsColourUnlocked(choice))
+        result.unlocked.push_back(colours[static_cast<size_t>(choice)].name);
+    if (collection->closeButton) Tap(collection->closeButton->GetSceneObject());
+    Frames(2);
+}
+
 LevelResult AutoPlayer::PlayLevel() {
     LevelResult result;
     if (!WaitFor("Canvas/Menu/StartButton", 5.0)) {
@@ -255,6 +282,7 @@ LevelResult AutoPlayer::PlayLevel() {
     result.scene = _runtime.ActiveSceneName();
     Frames(2);
     Moment("1-menu");
+    Collect(result);
     Tap("Canvas/Menu/StartButton");
     if (!WaitFor("GUI/Screens/OrderScreen/ConfirmButton", 3.0)) {
         result.problem = "no order to confirm";

@@ -69,6 +69,7 @@ private:
     bool IsShown(const std::string& path) const;
     void Shop(LevelResult& result);
     void Paint(LevelResult& result);
+    void Collect(LevelResult& result);
     void PickSwatch(LevelResult& result);
     PaintStyle DrawStyle();
     float PassRatio() const;

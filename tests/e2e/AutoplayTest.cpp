@@ -29,7 +29,7 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
                             "ChairLevel4", "ChairLevel5", "ChairLevel6"};
     std::set<std::string> rooms;
     std::set<int> starCounts;
-    int money = 0;
+    int money = 0, unlocked = 0;
     for (int level = 1; level <= 30; ++level) {
         Autoplay::LevelResult result = player.PlayLevel();
         ASSERT_TRUE(result.finished) << result.Line(level);
@@ -45,9 +45,11 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
         if (result.won) starCounts.insert(result.stars);
         EXPECT_GE(result.money, 0);
         money = result.money;
+        unlocked += static_cast<int>(result.unlocked.size());
     }
     EXPECT_EQ(starCounts, (std::set<int>{1, 2, 3})) << "a run shows levels of one, two and three stars";
     EXPECT_EQ(money, Settings::GetInt("Money"));
+    EXPECT_GT(unlocked, 0) << "the bot bought a colour in the collection";
     EXPECT_EQ(rooms.size(), 6u); // every room is visited
     EXPECT_GT(wins, 0);
     EXPECT_GT(losses, 0);

@@ -27,6 +27,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/paint/PaintableTexture.h"
 #include "engine/services/GameReport.h"
+#include "engine/ui/Outline.h"
 #include "engine/services/Log.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/time/Time.h"
@@ -162,6 +163,9 @@ void LevelReward::AddUnlockedSwatches() {
         copy->SetName("Swatch" + std::to_string(swatches.size()));
         if (auto* item = copy->GetComponent<GUI::SprayListItem>()) item->color = colour.color;
         if (auto* image = copy->GetComponent<Engine::Image>()) image->color = colour.color;
+        // The sample may be the picked swatch: the copy starts unpicked.
+        if (auto* outline = copy->GetComponent<Engine::Outline>()) outline->SetEnabled(false);
+        copy->GetTransform().SetLocalScale(Engine::Vector3(1.0f));
         swatches.push_back(copy);
     }
     if (swatches.size() <= SwatchesPerRow) return;
@@ -332,7 +336,9 @@ void LevelReward::OnUpdate() {
     bool orderShown = gui && gui->OrderReceivingPresenter &&
                       gui->OrderReceivingPresenter->GetSceneObject().ActiveInHierarchy();
     bool paintShown = gui && gui->PaintingPresenter && gui->PaintingPresenter->GetSceneObject().ActiveInHierarchy();
-    Show(orderWish, _hasWish && orderShown);
+    CanvasControl* canvas = CanvasControl::Instance.Get();
+    bool menu = canvas && Shown(canvas->_panelMenu);
+    Show(orderWish, _hasWish && orderShown && !menu);
     Show(paintWish, _hasWish && paintShown);
     if (_perfectLeft > 0.0f) {
         _perfectLeft -= dt;
@@ -347,7 +353,6 @@ void LevelReward::OnUpdate() {
         _shownMoney = money;
         coinText->text = std::to_string(money);
     }
-    CanvasControl* canvas = CanvasControl::Instance.Get();
     bool panel = canvas && (Shown(canvas->_panelWin) || Shown(canvas->_panelLost));
     if (_scored && panel && !Shown(result)) ShowResult();
     if (!panel && Shown(result)) Show(result, false);

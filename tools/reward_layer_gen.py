@@ -46,10 +46,9 @@ def ref(oid):
     return {'ref': oid}
 
 
-def button(oid, name, rt, label, color, target, method, font=48):
-    return obj(oid, name, rt, [image(color, raycast=True),
-                               {'type': 'Engine.Button',
-                                'fields': {'onClick': [{'target': ref(target), 'method': method}]}}],
+def button(oid, name, rt, label, color, font=48):
+    # Its presenter adds the listener when it starts.
+    return obj(oid, name, rt, [image(color, raycast=True), {'type': 'Engine.Button'}],
                [obj(oid + 'Label', 'Label', fill(), [text(label, font)])])
 
 
@@ -87,14 +86,34 @@ def perfect():
 
 
 def result():
-    stars = [obj('star%d' % i, 'Star%d' % i, rect([0.5, 0], [0.5, 0], [0.5, 0.5], [(i - 1) * 190, 570], [160, 160]),
+    stars = [obj('star%d' % i, 'Star%d' % i, rect([0.5, 0], [0.5, 0], [0.5, 0.5], [255 + (i - 1) * 140, 590], [124, 124]),
                  [image([0.25, 0.25, 0.3, 0.9], 'Star')]) for i in range(3)]
-    return obj('result', 'Result', fill(), [], stars + [
-        obj('coinsEarned', 'CoinsEarned', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 440], [900, 80]),
-            [text('+10 coins', 58, color=GOLD)]),
-        obj('score', 'Score', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 320], [980, 140]),
-            [text('', 42)]),
+    confetti = obj('confettiPiece', 'Piece', rect([0, 0], [0, 0], [0.5, 0.5], [0, -100], [22, 34]),
+                   [image(WHITE)], active=False)
+    reveal = obj('revealFrame', 'RevealFrame', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [-255, 420], [460, 460]),
+                 [image([0.08, 0.09, 0.14, 1])],
+                 [obj('revealImage', 'Reveal', rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-16, -16]),
+                      [{'type': 'Engine.CameraImage', 'fields': {'camera': ref('revealCamera'), 'width': 384,
+                                                                 'height': 384, 'raycastTarget': False}}])])
+    return obj('result', 'Result', fill(), [
+        {'type': 'Velmora.Component.Confetti', 'fields': {
+            'sample': ref('confettiPiece'), 'count': 70, 'seconds': 2.6,
+            'colors': [[0.95, 0.3, 0.3, 1], [0.3, 0.6, 0.95, 1], [0.98, 0.8, 0.2, 1], [0.4, 0.85, 0.45, 1],
+                       [0.75, 0.45, 0.9, 1], [1, 1, 1, 1]]}}], [reveal, confetti] + stars + [
+        obj('coinsEarned', 'CoinsEarned', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [255, 475], [500, 76]),
+            [text('+10 coins', 54, color=GOLD)]),
+        button('saveButton', 'SaveButton', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [255, 330], [440, 132]),
+               'Save picture', [0.3, 0.4, 0.75, 1], 46),
+        obj('saveText', 'Saved', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 150], [1020, 84]),
+            [text('', 36)]),
+        obj('score', 'Score', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 60], [1020, 100]),
+            [text('', 38)]),
     ], active=False)
+
+
+def reveal_camera():
+    return {'id': 'revealCamera', 'name': 'RevealCamera', 'transform': {'position': [0, 1, -2]},
+            'components': [{'type': 'Engine.Camera', 'enabled': False, 'fields': {'isMain': False}}]}
 
 
 def flying_coin():
@@ -146,10 +165,10 @@ def collection():
             [text('Coins from happy customers buy new paints for the levels ahead.', 40)]),
         obj('cards', 'Cards', fill(), [], [card]),
         button('collectionClose', 'CloseButton', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 200], [520, 150]),
-               'Back', [0.3, 0.4, 0.75, 1], 'reward', 'Close', 56),
+               'Back', [0.3, 0.4, 0.75, 1], 56),
     ], active=False)
-    open_button = button('coloursButton', 'ColoursButton', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 600], [520, 140]),
-                         'Colours', [0.3, 0.4, 0.75, 1], 'reward', 'Open', 56)
+    open_button = button('coloursButton', 'ColoursButton', rect([0.5, 0], [0.5, 0], [0.5, 0.5], [0, 500], [520, 140]),
+                         'Colours', [0.3, 0.4, 0.75, 1], 56)
     open_button['active'] = False
     return open_button, panel
 
@@ -167,7 +186,9 @@ def main():
             'perfectBanner': ref('perfect'), 'result': ref('result'),
             'stars': [ref('star0'), ref('star1'), ref('star2')],
             'coinsEarnedText': ref('coinsEarned'), 'scoreText': ref('score'),
-            'flyingCoin': ref('flyingCoin')}},
+            'flyingCoin': ref('flyingCoin'), 'confetti': ref('result'),
+            'revealCamera': ref('revealCamera'), 'revealImage': ref('revealImage'),
+            'saveButton': ref('saveButton'), 'saveText': ref('saveText')}},
         {'type': 'Velmora.Presenter.GUI.JourneyMap', 'fields': {
             'map': ref('journey'), 'stops': [ref('stop%d' % i) for i in range(6)],
             'roundText': ref('journeyRound'), 'roomCard': ref('roomCard'), 'roomCardText': ref('roomCardText')}},
@@ -175,7 +196,7 @@ def main():
             'panel': ref('collection'), 'openButton': ref('coloursButton'), 'closeButton': ref('collectionClose'),
             'cardSample': ref('cardSample'), 'cardParent': ref('cards')}},
     ], [journey(), room_card(), order_wish(), paint_wish(), perfect(), result(), flying_coin()] +
-       list(collection()) + [coin_badge()])
+       list(collection()) + [coin_badge(), reveal_camera()])
     with open(OUT, 'w') as f:
         f.write(json.dumps({'type': 'template', 'objects': [root]}, indent=1) + '\n')
 

@@ -2,6 +2,8 @@
 
 #include "Template/CanvasControl.h"
 #include "Template/LevelManager.h"
+#include "Velmora/Component/Confetti.h"
+#include "Velmora/Component/SeatPoint.h"
 #include "Velmora/Model/RewardConfigDataSO.h"
 #include "Velmora/Presenter/BuildingUnit.h"
 #include "Velmora/Presenter/CustomerPresenter.h"
@@ -33,6 +35,8 @@
 #include "engine/time/Time.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <glm/glm.hpp>
 #include <cmath>
 
 namespace Velmora::Presenter {
@@ -42,7 +46,7 @@ Engine::Ref<LevelReward> LevelReward::Instance;
 namespace {
 Engine::TypeRegistration<LevelReward, Engine::Component> registration;
 
-constexpr float StarInterval = 0.45f;
+constexpr float StarInterval = 0.35f;
 constexpr float FlightSeconds = 0.75f;
 constexpr float PerfectSeconds = 1.4f;
 constexpr size_t SwatchesPerRow = 6;
@@ -88,6 +92,12 @@ void LevelReward::Describe(Engine::TypeBuilder<LevelReward>& type) {
         .Field("coinsEarnedText", &LevelReward::coinsEarnedText)
         .Field("scoreText", &LevelReward::scoreText)
         .Field("flyingCoin", &LevelReward::flyingCoin)
+        .Field("confetti", &LevelReward::confetti)
+        .Field("revealCamera", &LevelReward::revealCamera)
+        .Field("revealImage", &LevelReward::revealImage)
+        .Field("saveButton", &LevelReward::saveButton)
+        .Field("saveText", &LevelReward::saveText)
+        .Method("SavePicture", &LevelReward::SavePicture)
         .Field("starOn", &LevelReward::starOn)
         .Field("starOff", &LevelReward::starOff);
 }
@@ -131,6 +141,8 @@ void LevelReward::OnStart() {
     Show(orderWish, false);
     Show(paintWish, false);
     if (flyingCoin) flyingCoin->SetActive(false);
+    if (revealCamera) revealCamera->SetEnabled(false);
+    if (saveButton) saveButton->onClick.AddListener([this] { SavePicture(); }, this);
     if (!_rootGUI || !_unit) return; // not a chair level: only the coin count shows
     AddUnlockedSwatches();
     PickWish();
@@ -328,6 +340,41 @@ void LevelReward::ShowResult() {
     for (const Engine::Ref<Engine::Image>& star : stars) {
         if (star) star->color = starOff;
     }
+    if (_won && confetti) confetti->Burst();
+    if (revealCamera) revealCamera->SetEnabled(true);
+    if (saveText) saveText->text = "";
+    _revealAngle = 0.0f;
+    UpdateReveal(0.0f);
+}
+
+void LevelReward::UpdateReveal(float dt) {
+    constexpr float DegreesPerSecond = 35.0f, Distance = 2.1f, Height = 0.9f, LookHeight = 0.1f;
+    BuildingUnit* unit = _unit.Get();
+    Engine::Camera* camera = revealCamera.Get();
+    if (!unit || !camera) return;
+    _revealAngle = std::fmod(_revealAngle + DegreesPerSecond * dt, 360.0f);
+    // Round the seat, where the chair's middle is; the chair's own origin is at its feet.
+    Engine::Vector3 chair = unit->SeatPoint() ? unit->SeatPoint()->GetTransform().Position()
+                                              : unit->GetTransform().Position() + Engine::Vector3(0.0f, 0.5f, 0.0f);
+    float radians = glm::radians(_revealAngle + 40.0f);
+    Engine::Transform& view = camera->GetTransform();
+    view.SetPosition(chair + Engine::Vector3(std::sin(radians) * Distance, Height, std::cos(radians) * Distance));
+    view.LookAt(chair + Engine::Vector3(0.0f, LookHeight, 0.0f), Engine::Vector3(0.0f, 1.0f, 0.0f));
+    if (revealImage && saveText && revealImage->Captures() != _capturesSeen) {
+        _capturesSeen = revealImage->Captures();
+        saveText->text = revealImage->LastCaptureSucceeded() ? "Saved: " + revealImage->LastCapture()
+                                                             : "The picture could not be saved.";
+    }
+}
+
+void LevelReward::SavePicture() {
+    if (!revealImage) return;
+    const Engine::SettingsStore& store = Engine::Settings::Store();
+    std::filesystem::path folder = store.IsPersistent() ? std::filesystem::path(store.Path()).parent_path()
+                                                        : std::filesystem::temp_directory_path();
+    std::string name = "velmora-chair-level" + std::to_string(Engine::Settings::GetInt("NumLevel")) + ".png";
+    revealImage->RequestCapture((folder / name).string());
+    if (saveText) saveText->text = "Saving...";
 }
 
 void LevelReward::OnUpdate() {
@@ -355,7 +402,11 @@ void LevelReward::OnUpdate() {
     }
     bool panel = canvas && (Shown(canvas->_panelWin) || Shown(canvas->_panelLost));
     if (_scored && panel && !Shown(result)) ShowResult();
-    if (!panel && Shown(result)) Show(result, false);
+    if (!panel && Shown(result)) {
+        Show(result, false);
+        if (revealCamera) revealCamera->SetEnabled(false);
+    }
+    if (Shown(result)) UpdateReveal(dt);
     if (_resultClock >= 0.0f && Shown(result)) {
         float before = _resultClock;
         _resultClock += dt;

@@ -13,6 +13,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Color.h"
+#include "engine/camera/Camera.h"
+#include "engine/render/CameraImage.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -23,6 +26,11 @@
 namespace Velmora::Presenter {
 
 class BuildingUnit;
+}
+namespace Velmora::Component {
+class Confetti;
+}
+namespace Velmora::Presenter {
 namespace GUI {
 class RootGUI;
 }
@@ -49,6 +57,14 @@ public:
     std::vector<Engine::Ref<Engine::Image>> stars;
     Engine::Ref<Engine::Text> coinsEarnedText;
     Engine::Ref<Engine::Text> scoreText;
+    /// The reveal on the result panels: a camera of its own circles the finished chair in real
+    /// time (game time is stopped there), seen through revealImage; "Save picture" writes it.
+    Engine::Ref<Engine::Camera> revealCamera;
+    Engine::Ref<Engine::CameraImage> revealImage;
+    Engine::Ref<Engine::Button> saveButton;
+    Engine::Ref<Engine::Text> saveText;
+    /// Bursts over a won level's result panel.
+    Engine::Ref<Velmora::Component::Confetti> confetti;
     /// Copied for each flying coin.
     Engine::Ref<Engine::SceneObject> flyingCoin;
     Engine::Color starOn{1.0f, 0.8f, 0.15f, 1.0f};
@@ -88,6 +104,8 @@ private:
     void StartCoinFlight(int coins);
     void ShowResult();
     void UpdateFlight(float dt);
+    void UpdateReveal(float dt);
+    void SavePicture();
 
     Engine::Ref<GUI::RootGUI> _rootGUI;
     Engine::Ref<BuildingUnit> _unit;
@@ -104,6 +122,8 @@ private:
     float _perfectLeft = 0.0f;
     float _resultClock = -1.0f;
     int _shownMoney = -1;
+    float _revealAngle = 0.0f;
+    int _capturesSeen = 0;
     struct Flight {
         Engine::Ref<Engine::SceneObject> coin;
         Engine::Vector2 from, to;

@@ -336,6 +336,29 @@ void LevelReward::UpdateFlight(float dt) {
 
 void LevelReward::ShowResult() {
     Show(result, true);
+    // The lost panel has a second button where the stars go on a win: there the stars and coins
+    // stay hidden (there are none) and the rest moves below its buttons.
+    if (!_won && result) {
+        struct Place {
+            const char* name;
+            Engine::Vector2 position, size;
+        };
+        const Place lostPlaces[] = {{"RevealFrame", {-255.0f, 245.0f}, {440.0f, 440.0f}},
+                                    {"SaveButton", {255.0f, 390.0f}, {440.0f, 132.0f}},
+                                    {"Saved", {255.0f, 270.0f}, {500.0f, 90.0f}},
+                                    {"Score", {255.0f, 125.0f}, {500.0f, 170.0f}}};
+        for (size_t i = 0; i < result->ChildCount(); ++i) {
+            Engine::SceneObject* child = result->Child(i);
+            if (child->Name().rfind("Star", 0) == 0 || child->Name() == "CoinsEarned") child->SetActive(false);
+            for (const Place& place : lostPlaces) {
+                if (child->Name() != place.name) continue;
+                if (auto* rect = child->GetComponent<Engine::RectTransform>()) {
+                    rect->anchoredPosition = place.position;
+                    rect->sizeDelta = place.size;
+                }
+            }
+        }
+    }
     _resultClock = 0.0f;
     for (const Engine::Ref<Engine::Image>& star : stars) {
         if (star) star->color = starOff;

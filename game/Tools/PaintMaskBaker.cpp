@@ -34,7 +34,37 @@ struct Solid {
     const Velmora::Presenter::Detail* detail = nullptr; // null: stands on every chair
     Engine::MeshShapeDesc shape;
     glm::mat4 chairToLocal{1.0f};
+    glm::vec3 low{0.0f}, high{0.0f}; // its bounds in the chair's space
 };
+
+// The chair-space bounds of a box of local half extents about the origin.
+void BoundsOf(const glm::mat4& toChair, const glm::vec3& half, glm::vec3& low, glm::vec3& high) {
+    low = glm::vec3(1e30f);
+    high = glm::vec3(-1e30f);
+    for (int corner = 0; corner < 8; ++corner) {
+        glm::vec3 local((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
+                        (corner & 4) ? half.z : -half.z);
+        glm::vec3 point = glm::vec3(toChair * glm::vec4(local, 1.0f));
+        low = glm::min(low, point);
+        high = glm::max(high, point);
+    }
+}
+
+glm::vec3 HalfExtents(const Engine::MeshShapeDesc& shape) {
+    using Kind = Engine::MeshShapeKind;
+    switch (shape.kind) {
+    case Kind::Box:
+    case Kind::RoundedBox:
+        return glm::vec3(shape.size) * 0.5f;
+    case Kind::Cylinder:
+        return {shape.radius, shape.height * 0.5f, shape.radius};
+    case Kind::Sphere:
+        return glm::vec3(shape.radius);
+    case Kind::Plane:
+        return {shape.size.x * 0.5f, 0.0f, shape.size.z * 0.5f};
+    }
+    return glm::vec3(0.0f);
+}
 
 const Velmora::Presenter::Detail* DetailOf(const Engine::SceneObject& object) {
     for (const Engine::SceneObject* at = &object; at; at = at->Parent()) {
@@ -111,7 +141,9 @@ PaintMaskBaker::ChairReport PaintMaskBaker::Bake(const Engine::SceneObject& chai
         solid.object = object;
         solid.detail = DetailOf(*object);
         solid.shape = filter->shape.Normalized();
-        solid.chairToLocal = glm::inverse(ChairFromObject(chairRoot, *object));
+        glm::mat4 toChair = ChairFromObject(chairRoot, *object);
+        solid.chairToLocal = glm::inverse(toChair);
+        BoundsOf(toChair, HalfExtents(solid.shape), solid.low, solid.high);
         solids.push_back(solid);
     }
 
@@ -132,10 +164,14 @@ PaintMaskBaker::ChairReport PaintMaskBaker::Bake(const Engine::SceneObject& chai
         glm::mat3 normalToChair = glm::transpose(glm::inverse(glm::mat3(toChair)));
         const Velmora::Presenter::Detail* ownDetail = DetailOf(*object);
 
-        // The solids that can stand on the chair together with this part.
+        // The solids that can stand on the chair together with this part, and reach its bounds.
+        glm::vec3 low, high;
+        auto* ownShape = object->GetComponent<Engine::MeshFilter>();
+        BoundsOf(toChair, HalfExtents(ownShape->shape.Normalized()) + glm::vec3(0.01f), low, high);
         std::vector<const Solid*> others;
         for (const Solid& solid : solids) {
             if (solid.object == object) continue;
+            if (glm::any(glm::lessThan(solid.high, low)) || glm::any(glm::greaterThan(solid.low, high))) continue;
             bool alternative = ownDetail && solid.detail && solid.detail != ownDetail &&
                                solid.detail->Group() == ownDetail->Group();
             if (!alternative) others.push_back(&solid);

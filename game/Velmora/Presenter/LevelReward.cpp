@@ -28,6 +28,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/data/Instantiate.h"
 #include "engine/paint/PaintableTexture.h"
+#include "engine/services/FileOffer.h"
 #include "engine/services/GameReport.h"
 #include "engine/ui/Outline.h"
 #include "engine/services/Log.h"
@@ -385,8 +386,13 @@ void LevelReward::UpdateReveal(float dt) {
     view.LookAt(chair + Engine::Vector3(0.0f, LookHeight, 0.0f), Engine::Vector3(0.0f, 1.0f, 0.0f));
     if (revealImage && saveText && revealImage->Captures() != _capturesSeen) {
         _capturesSeen = revealImage->Captures();
-        saveText->text = revealImage->LastCaptureSucceeded() ? "Saved: " + revealImage->LastCapture()
-                                                             : "The picture could not be saved.";
+        const std::string& path = revealImage->LastCapture();
+        if (!revealImage->LastCaptureSucceeded())
+            saveText->text = "The picture could not be saved.";
+        else if (Engine::FileOffer::Offer(path, std::filesystem::path(path).filename().string(), "image/png"))
+            saveText->text = "Your picture is ready to share.";
+        else
+            saveText->text = "Saved: " + path;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "Template/CanvasControl.h"
 #include "Template/LevelManager.h"
 #include "Velmora/Component/Confetti.h"
-#include "Velmora/Component/SeatPoint.h"
 #include "Velmora/Model/RewardConfigDataSO.h"
 #include "Velmora/Presenter/BuildingUnit.h"
 #include "Velmora/Presenter/CustomerPresenter.h"
@@ -142,7 +141,11 @@ void LevelReward::OnStart() {
     Show(orderWish, false);
     Show(paintWish, false);
     if (flyingCoin) flyingCoin->SetActive(false);
-    if (revealCamera) revealCamera->SetEnabled(false);
+    if (revealCamera) {
+        // Authored below the screen layer's canvas, whose scale would skew its view.
+        revealCamera->GetSceneObject().SetParent(nullptr, false);
+        revealCamera->SetEnabled(false);
+    }
     if (saveButton) saveButton->onClick.AddListener([this] { SavePicture(); }, this);
     if (!_rootGUI || !_unit) return; // not a chair level: only the coin count shows
     AddUnlockedSwatches();
@@ -372,14 +375,13 @@ void LevelReward::ShowResult() {
 }
 
 void LevelReward::UpdateReveal(float dt) {
-    constexpr float DegreesPerSecond = 35.0f, Distance = 2.1f, Height = 0.9f, LookHeight = 0.1f;
+    constexpr float DegreesPerSecond = 35.0f, Distance = 2.3f, Height = 0.8f, LookHeight = -0.05f;
     BuildingUnit* unit = _unit.Get();
     Engine::Camera* camera = revealCamera.Get();
     if (!unit || !camera) return;
     _revealAngle = std::fmod(_revealAngle + DegreesPerSecond * dt, 360.0f);
-    // Round the seat, where the chair's middle is; the chair's own origin is at its feet.
-    Engine::Vector3 chair = unit->SeatPoint() ? unit->SeatPoint()->GetTransform().Position()
-                                              : unit->GetTransform().Position() + Engine::Vector3(0.0f, 0.5f, 0.0f);
+    // Round the chair's middle: its own origin is at its feet.
+    Engine::Vector3 chair = unit->GetTransform().Position() + Engine::Vector3(0.0f, 0.5f, 0.0f);
     float radians = glm::radians(_revealAngle + 40.0f);
     Engine::Transform& view = camera->GetTransform();
     view.SetPosition(chair + Engine::Vector3(std::sin(radians) * Distance, Height, std::cos(radians) * Distance));

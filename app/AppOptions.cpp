@@ -46,7 +46,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 const char* AppOptions::Usage() {
     return "usage: velmora [--frames N] [--dt SECONDS] [--seed N] [--settings PATH] [--content DIR]\n"
            "               [--scene NAME] [--script FILE] [--trace FILE] [--analytics FILE] [--window]\n"
-           "               [--validate-content] [--check-balance] [--autoplay LEVELS [--screenshots DIR]]\n"
+           "               [--validate-content] [--check-balance] [--bake-paint-masks] [--autoplay LEVELS [--screenshots DIR]]\n"
            "               [--window-size WxH] [--record FILE] [--replay FILE] [--last-frame FILE]\n"
            "               [--scene-scale S]\n"
            "  --frames     headless frames to run (0 to 10000000)\n"
@@ -58,6 +58,7 @@ const char* AppOptions::Usage() {
            "               that fits 90 % of the screen's usable height); headless, the size of\n"
            "               the pictures (default 540x960)\n"
            "  --check-balance  every chair on every budget: can it be won, and do the choices matter\n"
+           "  --bake-paint-masks  work out each chair part's unreachable texels and write content/PaintMasks/\n"
            "  --autoplay   a bot plays this many levels headless and prints one line per level\n"
            "  --screenshots  with --autoplay, a picture of every stage of the first level into DIR\n"
            "  --record     write the run's seed, settings, time steps and input to FILE\n"
@@ -99,6 +100,8 @@ AppOptions::Outcome AppOptions::Parse(int argc, const char* const* argv, AppOpti
             options.window = true;
         } else if (arg == "--check-balance") {
             options.checkBalance = true;
+        } else if (arg == "--bake-paint-masks") {
+            options.bakePaintMasks = true;
         } else if (arg == "--window-size") {
             if (!takeValue()) return Outcome::Invalid;
             uint64_t width = 0, height = 0;

@@ -22,6 +22,7 @@ struct AppOptions {
     std::string lastFrame;
     bool validateContent = false;
     bool checkBalance = false;
+    bool bakePaintMasks = false;
     bool window = false;
     int windowWidth = 0; // 0: fit to the display
     int windowHeight = 0;

@@ -7,6 +7,7 @@
 #include "ReplaySession.h"
 #include "RunRecording.h"
 #include "Tools/BalanceCheck.h"
+#include "Tools/PaintMaskBaker.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Assets.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", report.Summary().c_str());
         return report.Passes() ? 0 : 1;
     }
+
+    if (options.bakePaintMasks) return Tools::PaintMaskBaker::BakeShippedContent() ? 0 : 1;
 
     // A replay starts from its header: its seed, and its settings in memory.
     ReplaySession replay;

@@ -26,6 +26,11 @@ void PaintChangeCounter::SetMask(std::shared_ptr<const Mesh> mesh) {
     _counter.reset();
 }
 
+void PaintChangeCounter::SetExclusion(std::shared_ptr<const CoverageMask> excluded) {
+    _excluded = std::move(excluded);
+    _counter.reset();
+}
+
 bool PaintChangeCounter::Prepare() {
     PaintableTexture* texture = source.Get();
     if (!texture) return false;
@@ -42,7 +47,26 @@ bool PaintChangeCounter::Prepare() {
             for (int x = 0; x < pixels.Width(); ++x)
                 mask.Set(x, y);
     }
+    if (_excluded && (_excluded->Width() != mask.Width() || _excluded->Height() != mask.Height())) {
+        Log::Warning("PaintChangeCounter: the exclusion on '" + GetSceneObject().Path() + "' is " +
+                     std::to_string(_excluded->Width()) + " x " + std::to_string(_excluded->Height()) +
+                     ", the texture " + std::to_string(mask.Width()) + " x " + std::to_string(mask.Height()) +
+                     "; every masked texel counts.");
+        _excluded.reset();
+    }
+    if (_excluded) {
+        const std::vector<uint64_t>& out = _excluded->Words();
+        for (size_t word = 0; word < out.size(); ++word) {
+            uint64_t bits = out[word];
+            while (bits) {
+                int bit = __builtin_ctzll(bits);
+                bits &= bits - 1;
+                mask.Set(word * 64 + static_cast<size_t>(bit), false);
+            }
+        }
+    }
     _counter = std::make_unique<ChangeCounter>(mask, downsampleSteps, referenceColor, tolerance);
+    _countedMask = std::move(mask);
     _counterWidth = pixels.Width();
     _counterHeight = pixels.Height();
     _counterSteps = downsampleSteps;

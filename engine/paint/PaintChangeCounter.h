@@ -28,6 +28,12 @@ public:
     /// Only texels this mesh's UVs cover count; without a mask every texel counts.
     void SetMask(std::shared_ptr<const Mesh> mesh);
     void SetSource(PaintableTexture* texture) { source = texture; }
+    /// Texels set here are left out even where the mask mesh covers them (parts of a surface that
+    /// no brush can reach); it must have the texture's size, else it is ignored with a warning.
+    /// Kept across SetMask.
+    void SetExclusion(std::shared_ptr<const CoverageMask> excluded);
+    /// The texels counted: the mask's coverage less the exclusion; empty before the first count.
+    const CoverageMask& CountedMask() const { return _countedMask; }
 
     float PaintedRatio() const { return _last.Ratio(); }
     const ChangeCount& LastCount() const { return _last; }
@@ -46,6 +52,8 @@ protected:
 private:
     bool Prepare();
     std::shared_ptr<const Mesh> _mask;
+    std::shared_ptr<const CoverageMask> _excluded;
+    CoverageMask _countedMask;
     std::unique_ptr<ChangeCounter> _counter;
     int _counterWidth = 0, _counterHeight = 0, _counterSteps = -1;
     ChangeCount _last;

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/render/Framebuffer.h"
+#include "engine/render/CameraImage.h"
 #include "engine/render/PixelRects.h"
 #include "engine/render/SceneLighting.h"
 
@@ -116,6 +117,7 @@ void Renderer::Shutdown() {
         _scene->Destroy();
         _ui->Destroy();
         _sceneBuffer.reset();
+        _cameraImages.clear();
         _stretch.reset();
         _mask.reset();
         if (_rectArray) glDeleteVertexArrays(1, &_rectArray);
@@ -137,6 +139,15 @@ void Renderer::Render(const RenderTarget& target) {
     if (!_ready || target.IsEmpty()) return;
     Letterbox letterbox = LetterboxFor(target.width, target.height);
 
+    Runtime* runtime = Runtime::Current();
+    RenderSettings settings = _settings;
+    if (runtime) {
+        if (const SceneLighting* lighting = SceneLighting::Of(runtime->ActiveScene()))
+            lighting->ApplyTo(settings);
+    }
+    const Scene* scene = runtime ? &runtime->ActiveScene() : nullptr;
+    if (scene && _settings.drawScene) DrawCameraImages(*scene, settings);
+
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glDisable(GL_SCISSOR_TEST);
     bool barsShow = letterbox.X() > 0 || letterbox.Y() > 0 || letterbox.Width() < target.width ||
@@ -154,13 +165,6 @@ void Renderer::Render(const RenderTarget& target) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(letterbox.X(), letterbox.Y(), letterbox.Width(), letterbox.Height());
 
-    Runtime* runtime = Runtime::Current();
-    RenderSettings settings = _settings;
-    if (runtime) {
-        if (const SceneLighting* lighting = SceneLighting::Of(runtime->ActiveScene()))
-            lighting->ApplyTo(settings);
-    }
-    const Scene* scene = runtime ? &runtime->ActiveScene() : nullptr;
     // The screen layer is laid out first and drawn last: its opaque rectangles say where the 3D
     // layer cannot show.
     static const std::vector<Rect> NoCovers;
@@ -202,6 +206,43 @@ void Renderer::ReportGlError(const char* what) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%04X", error);
         Log::Error(std::string("Renderer: GL error ") + code + " " + what + " (reported once).");
+    }
+}
+
+void Renderer::DrawCameraImages(const Scene& scene, const RenderSettings& settings) {
+    std::erase_if(_cameraImages, [](const CameraImageBuffer& entry) { return !entry.image; });
+    for (CameraImage* image : scene.FindAll<CameraImage>()) {
+        Camera* camera = image->camera.Get();
+        if (!image->IsActiveAndEnabled() || !camera || !camera->IsActiveAndEnabled()) {
+            image->SetRenderedTexture(0);
+            continue;
+        }
+        int width = std::clamp(image->width, 1, 2048), height = std::clamp(image->height, 1, 2048);
+        auto found = std::find_if(_cameraImages.begin(), _cameraImages.end(),
+                                  [image](const CameraImageBuffer& entry) { return entry.image.Get() == image; });
+        if (found == _cameraImages.end()) {
+            _cameraImages.push_back({image, std::make_unique<Framebuffer>()});
+            found = std::prev(_cameraImages.end());
+        }
+        Framebuffer& buffer = *found->buffer;
+        if ((!buffer.IsValid() || buffer.Width() != width || buffer.Height() != height) &&
+            !buffer.Create(width, height, true)) {
+            image->SetRenderedTexture(0);
+            continue;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, buffer.Target().framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, width, height);
+        ClearTo(settings.background);
+        _scene->Draw(scene, *camera, static_cast<float>(width) / static_cast<float>(height), settings, *_meshes,
+                     *_textures, _stats);
+        image->SetRenderedTexture(buffer.ColorTexture());
+        if (!image->PendingCapture().empty()) {
+            PixelBuffer pixels = buffer.ReadPixels();
+            bool written = !pixels.IsEmpty() && pixels.WritePng(image->PendingCapture());
+            if (!written) Log::Warning("Renderer: could not write the picture " + image->PendingCapture());
+            image->FinishCapture(written);
+        }
     }
 }
 

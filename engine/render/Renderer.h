@@ -5,6 +5,8 @@
 // hook and the end of frame). Everything here needs the GL context it was initialised in to be
 // current, including Shutdown; without a successful Initialize, Render draws nothing.
 #include "engine/render/Letterbox.h"
+#include "engine/core/Ref.h"
+#include "engine/render/CameraImage.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/ui/Rect.h"
@@ -64,6 +66,8 @@ private:
     void DrawSceneScaled(const Scene& scene, const Camera& camera, float aspect, const Letterbox& letterbox,
                          const RenderTarget& target, const RenderSettings& settings,
                          const std::vector<Rect>& covers);
+    /// The scene through each shown CameraImage's camera into that image's own texture.
+    void DrawCameraImages(const Scene& scene, const RenderSettings& settings);
     /// Marks rectangles of the current viewport (its pixels, y up) nearest in the depth buffer, so
     /// the 3D layer shades nothing there; the colour stays as it is.
     void MaskDepth(const std::vector<Rect>& rects, int viewportWidth, int viewportHeight);
@@ -79,6 +83,11 @@ private:
     std::unique_ptr<SceneRenderer> _scene;
     std::unique_ptr<UiRenderer> _ui;
     std::unique_ptr<Framebuffer> _sceneBuffer; // the 3D layer at a reduced scale
+    struct CameraImageBuffer {
+        Ref<CameraImage> image;
+        std::unique_ptr<Framebuffer> buffer;
+    };
+    std::vector<CameraImageBuffer> _cameraImages; // one per CameraImage drawn lately
     std::unique_ptr<ShaderProgram> _stretch;   // draws it over the letterbox
     std::unique_ptr<ShaderProgram> _mask;      // depth only, where the screen layer hides the scene
     int _stretchViewport = -1;

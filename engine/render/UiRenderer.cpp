@@ -1,5 +1,7 @@
 #include "engine/render/UiRenderer.h"
 
+#include "engine/render/CameraImage.h"
+
 #include "engine/core/Scene.h"
 #include "engine/render/Font.h"
 #include "engine/render/TextFit.h"
@@ -159,6 +161,12 @@ void UiRenderer::DrawObject(SceneObject& object, bool isCanvasRoot, float scale,
             unsigned texture = BuildImage(*image, rect, scale, textures, stats, opaqueTexture);
             Mode mode = texture == textures.White() ? Mode::Flat : Mode::Color;
             if (texture) Emit(texture, mode, opaqueTexture, outline, scale, image->color.a, groupAlpha);
+        } else if (auto* view = ComponentCast::To<CameraImage>(component.get())) {
+            // A framebuffer's texture has its first row at the bottom, as the sprites' textures do.
+            if (view->RenderedTexture() && !rect.IsEmpty()) {
+                UiGeometry::AddFilled(_scratch, Scaled(rect, scale), FullUv, view->color, Image::FillMethod::None, 1.0f);
+                Emit(view->RenderedTexture(), Mode::Color, true, outline, scale, view->color.a, groupAlpha);
+            }
         } else if (auto* text = ComponentCast::To<Text>(component.get())) {
             unsigned texture = BuildText(*text, rect, scale);
             if (texture) Emit(texture, Mode::Coverage, false, outline, scale, text->color.a, groupAlpha);

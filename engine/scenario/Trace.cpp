@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Runtime.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/GameReport.h"
 #include "engine/services/Log.h"
 #include "engine/time/Time.h"
 
@@ -24,6 +25,7 @@ Trace::Trace(Runtime& runtime) : _runtime(runtime) {
         if (sound.muted) entry["muted"] = true;
         Write("sound", std::move(entry));
     });
+    GameReport::SetListener([this](const GameReportEntry& report) { Write(report.kind, report.fields); });
     _sceneSubscription = _runtime.SceneLoaded.Subscribe([this](const std::string& name) {
         Write("scene", {{"name", name}});
     });
@@ -61,6 +63,7 @@ Trace::~Trace() {
     Log::SetListener(nullptr);
     Analytics::SetListener(nullptr);
     Audio::SetListener(nullptr);
+    GameReport::SetListener(nullptr);
     _runtime.SceneLoaded.Unsubscribe(_sceneSubscription);
     if (_file.is_open()) {
         _file.close();

@@ -9,6 +9,18 @@
 #include "Velmora/Presenter/GUI/WinGoal.h"
 #include "Velmora/Systems/BudgetProvider.h"
 #include "Velmora/Systems/Economy.h"
+#include "Velmora/Presenter/BuildingUnit.h"
+#include "Velmora/Presenter/GUI/SprayListItem.h"
+#include "Velmora/Presenter/LevelReward.h"
+#include "Velmora/Presenter/GUI/CollectionGUIPresenter.h"
+#include "Velmora/Model/RewardConfigDataSO.h"
+#include "Velmora/Presenter/Spraycan.h"
+#include "Template/EventData.h"
+#include "Velmora/Systems/BuildingUnitProvider.h"
+#include "Velmora/Systems/PaintScore.h"
+#include "Velmora/Systems/RewardStore.h"
+#include "engine/paint/PaintChangeCounter.h"
+#include "engine/paint/PaintableTexture.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -35,6 +47,12 @@ std::string LevelResult::Line(int level) const {
                        std::to_string(budget) + ", groups bought " + std::to_string(groupsBought) +
                        ", passes painted " + std::to_string(passesPainted) + ", " +
                        (finished ? (won ? "won" : "lost") : "stuck");
+    if (finished) {
+        line += ", " + std::to_string(stars) + (stars == 1 ? " star" : " stars") + ", +" + std::to_string(coins) +
+                " coins (" + std::to_string(money) + ")";
+        for (const std::string& colour : unlocked)
+            line += ", unlocked " + colour;
+    }
     if (!problem.empty()) line += " (" + problem + ")";
     return line;
 }
@@ -192,21 +210,95 @@ void AutoPlayer::Shop(LevelResult& result) {
     Frames(10);
 }
 
-void AutoPlayer::Paint(LevelResult& result) {
+float AutoPlayer::PassRatio() const {
+    Velmora::Presenter::BuildingUnit* unit = Velmora::Systems::BuildingUnitProvider::ProvidedUnit().Get();
+    if (!unit) return 0.0f;
+    std::vector<Engine::PaintChangeCounter*> counters;
+    for (const auto& counter : unit->ChangeCounters())
+        counters.push_back(counter.Get());
+    return Engine::PaintChangeCounter::CombinedRatio(counters);
+}
+
+PaintStyle AutoPlayer::DrawStyle() {
+    // Mostly a careful painter in the wished colour; now and then in a hurry (stops at the next-part
+    // button), or careless (in a hurry, and in a colour of its own liking); so a run shows every
+    // star count.
+    uint64_t roll = _random() % 20;
+    return roll < 11 ? PaintStyle::Careful : roll < 16 ? PaintStyle::Hasty : PaintStyle::Careless;
+}
+
+void AutoPlayer::PickSwatch(LevelResult& result) {
     Engine::SceneObject* swatches = Find(PaintingScreen + "/Swatches");
-    if (swatches && swatches->ChildCount() > 0) {
-        Tap(*swatches->Child(static_cast<size_t>(_random() % swatches->ChildCount())));
+    if (!swatches || swatches->ChildCount() == 0) return;
+    Velmora::Presenter::LevelReward* reward = Velmora::Presenter::LevelReward::Instance.Get();
+    std::vector<size_t> wished, others;
+    for (size_t i = 0; i < swatches->ChildCount(); ++i) {
+        auto* swatch = swatches->Child(i)->GetComponent<Velmora::Presenter::GUI::SprayListItem>();
+        if (!swatch) continue;
+        bool isWish = reward && reward->HasWish() &&
+                      !Velmora::Systems::PaintScore::Differs(swatch->color, reward->WishColour(), 0.01f);
+        (isWish ? wished : others).push_back(i);
     }
-    for (int pass = 0; pass < 4 && IsShown(PaintingScreen); ++pass) {
-        bool ready = false;
-        // Zigzag over the chair: long sideways strokes, stepping down and up between them.
-        for (int stroke = 0; stroke < 24 && !ready; ++stroke) {
-            float side = stroke % 2 == 0 ? 1.0f : -1.0f;
-            float step = (stroke / 6) % 2 == 0 ? -120.0f : 120.0f;
-            Drag(PaintingScreen + "/DragArea", {side * 450.0f, step}, 45);
-            Frames(16); // the parts report every 0.5 s
-            ready = IsShown(PaintingScreen + "/NextPartButton");
+    const std::vector<size_t>& pool =
+        result.style != PaintStyle::Careless && !wished.empty() ? wished : (others.empty() ? wished : others);
+    if (pool.empty()) return;
+    Tap(*swatches->Child(pool[static_cast<size_t>(_random() % pool.size())]));
+}
+
+void AutoPlayer::MoveCanTo(float x, float y, float pixelsPerFrame) {
+    auto* can = _runtime.ActiveScene().FindFirst<Velmora::Presenter::Spraycan>();
+    EventData* input = EventData::McThis.Get();
+    if (!can || !input || can->speed <= 0.0f || input->Speed <= 0.0f) return;
+    Engine::Vector3 at = can->GetTransform().LocalPosition();
+    float perPixel = can->speed * input->Speed;
+    Engine::Vector2 delta{(x - at.x) / perPixel, (y - at.y) / perPixel};
+    int frames = std::max(3, static_cast<int>(glm::length(delta) / pixelsPerFrame));
+    Drag(PaintingScreen + "/DragArea", delta, frames);
+}
+
+bool AutoPlayer::PaintRows(int maxSweeps, bool untilButton) {
+    // Rows a brush apart over the can's range, across the chair in the middle of the view; then
+    // the can is held against the right side, which turns the view, and again, until the pass's
+    // bar is nearly full or stops growing.
+    constexpr float CoveredPass = 0.97f;
+    constexpr int Rows = 6, TurnFrames = 120;
+    auto* can = _runtime.ActiveScene().FindFirst<Velmora::Presenter::Spraycan>();
+    if (!can) return false;
+    const auto [left, right] = can->positionThresholdX;
+    const auto [bottom, top] = can->positionThresholdY;
+    float best = -1.0f;
+    int stale = 0;
+    bool ready = false;
+    for (int sweep = 0; sweep < maxSweeps && stale < 2; ++sweep) {
+        float side = -1.0f;
+        for (int row = 0; row < Rows; ++row) {
+            float y = top - (top - bottom) * (static_cast<float>(row) + 0.5f) / static_cast<float>(Rows);
+            float from = side < 0.0f ? right * 0.7f : left * 0.7f;
+            MoveCanTo(from, y, 40.0f);
+            MoveCanTo(-from, y, 10.0f);
+            side = -side;
+            if (untilButton) {
+                Frames(16);
+                if (IsShown(PaintingScreen + "/NextPartButton")) return true;
+            }
         }
+        Drag(PaintingScreen + "/DragArea", {1600.0f, 0.0f}, TurnFrames);
+        Frames(16); // the parts report every 0.5 s
+        ready = IsShown(PaintingScreen + "/NextPartButton");
+        float ratio = PassRatio();
+        if (ready && ratio >= CoveredPass) break;
+        stale = ratio > best + 0.01f ? 0 : stale + 1;
+        best = std::max(best, ratio);
+    }
+    return ready;
+}
+
+void AutoPlayer::Paint(LevelResult& result) {
+    result.style = DrawStyle();
+    PickSwatch(result);
+    for (int pass = 0; pass < 4 && IsShown(PaintingScreen); ++pass) {
+        // In a hurry: one sweep, leaving as soon as the next-part button shows.
+        bool ready = result.style == PaintStyle::Careful ? PaintRows(3, false) : PaintRows(1, true);
         if (!ready) break;
         if (pass == 0) Moment("4-painting");
         Tap(PaintingScreen + "/NextPartButton");
@@ -215,6 +307,31 @@ void AutoPlayer::Paint(LevelResult& result) {
     }
     Tap(PaintingScreen + "/NextStageButton");
     Moment("5-final");
+}
+
+void AutoPlayer::Collect(LevelResult& result) {
+    // With coins enough, the bot buys the cheapest colour it lacks, through the menu's collection.
+    auto* collection = _runtime.ActiveScene().FindFirst<Velmora::Presenter::GUI::CollectionGUIPresenter>();
+    auto* config = Velmora::Model::ConfigDataSO<Velmora::Model::RewardConfigData>::Instance();
+    if (!collection || !config) return;
+    int money = Velmora::Systems::RewardStore::Money(), choice = -1;
+    const auto& colours = config->Data().colours;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        int index = static_cast<int>(i);
+        if (colours[i].cost <= 0 || colours[i].cost > money || Velmora::Systems::RewardStore::IsColourUnlocked(index))
+            continue;
+        if (choice < 0 || colours[i].cost < colours[static_cast<size_t>(choice)].cost) choice = index;
+    }
+    if (choice < 0 || !collection->openButton || !Tap(collection->openButton->GetSceneObject())) return;
+    Frames(2);
+    Engine::SceneObject* card = collection->CardOf(choice);
+    for (size_t i = 0; card && i < card->ChildCount(); ++i) {
+        if (card->Child(i)->Name() == "Buy") Tap(*card->Child(i));
+    }
+    if (Velmora::Systems::RewardStore::IsColourUnlocked(choice))
+        result.unlocked.push_back(colours[static_cast<size_t>(choice)].name);
+    if (collection->closeButton) Tap(collection->closeButton->GetSceneObject());
+    Frames(2);
 }
 
 LevelResult AutoPlayer::PlayLevel() {
@@ -227,6 +344,7 @@ LevelResult AutoPlayer::PlayLevel() {
     result.scene = _runtime.ActiveSceneName();
     Frames(2);
     Moment("1-menu");
+    Collect(result);
     Tap("Canvas/Menu/StartButton");
     if (!WaitFor("GUI/Screens/OrderScreen/ConfirmButton", 3.0)) {
         result.problem = "no order to confirm";
@@ -254,6 +372,13 @@ LevelResult AutoPlayer::PlayLevel() {
     }
     Moment("6-result");
     result.finished = true;
+    if (Velmora::Presenter::LevelReward* reward = Velmora::Presenter::LevelReward::Instance.Get()) {
+        result.stars = reward->Stars();
+        result.coins = reward->CoinsEarned();
+        result.coverage = reward->Score().coverage;
+        result.wishShare = reward->Score().wishShare;
+    }
+    result.money = Velmora::Systems::RewardStore::Money();
     if (Velmora::Presenter::CustomerPresenter* customer =
             Velmora::Presenter::CustomersProvider::ProvidedCustomer().Get()) {
         if (customer->animator) result.customerState = customer->animator->CurrentState();

@@ -1,9 +1,9 @@
 #pragma once
 // A bot that plays chair levels through the same pointer input a person gives: it starts the
 // level, confirms the order, buys the cheapest affordable detail of the cheapest group while
-// anything is affordable (so it meets the goal whenever the budget can), sprays
-// each painting pass until the next-part button shows, finishes, and presses next level. The
-// bot's own choices come from a generator of its own, seeded here: drawing from the game's would
+// anything is affordable (so it meets the goal whenever the budget can), sprays each painting
+// pass in rows over the chair (in the customer's wished colour, most of the time), finishes, and
+// presses next level. The bot's own choices come from a generator of its own, seeded here: drawing from the game's would
 // shift every later draw of the game, and a replay, which has no bot, would draw differently.
 #include "engine/math/Vector.h"
 
@@ -20,6 +20,11 @@ class SceneObject;
 
 namespace Autoplay {
 
+/// How the bot paints a level: careful (the wished colour, each pass until its bar is nearly full),
+/// hasty (the wished colour, each pass only until the next-part button shows) or careless (hasty,
+/// and not in the wished colour).
+enum class PaintStyle { Careful, Hasty, Careless };
+
 struct LevelResult {
     std::string scene;
     int budget = 0;
@@ -27,6 +32,15 @@ struct LevelResult {
     bool goalAffordable = false; // the budget could meet the goal when the shop opened
     int passesPainted = 0;
     bool won = false;
+    PaintStyle style = PaintStyle::Careful;
+    /// The reward of the level (from its "reward" report): stars, coins, the coin count after.
+    int stars = 0;
+    int coins = 0;
+    int money = 0;
+    float coverage = 0.0f;
+    float wishShare = 0.0f;
+    /// Colours bought in the collection before the level.
+    std::vector<std::string> unlocked;
     std::string customerState; // the customer's animator state at the verdict
     bool finished = false;     // false when the bot got stuck; problem says where
     std::string problem;
@@ -57,6 +71,15 @@ private:
     bool IsShown(const std::string& path) const;
     void Shop(LevelResult& result);
     void Paint(LevelResult& result);
+    void Collect(LevelResult& result);
+    void PickSwatch(LevelResult& result);
+    PaintStyle DrawStyle();
+    float PassRatio() const;
+    /// Sweeps of rows over the chair, turning the view between them, until the pass's bar is
+    /// nearly full or stops growing (or, untilButton, until the next-part button shows).
+    bool PaintRows(int maxSweeps, bool untilButton);
+    /// Drags the spray can to a point of its local range, at about this many pixels a frame.
+    void MoveCanTo(float x, float y, float pixelsPerFrame);
     void Moment(const std::string& name);
 
     Engine::Runtime& _runtime;

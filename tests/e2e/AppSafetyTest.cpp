@@ -187,13 +187,16 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
         EXPECT_TRUE(CountersAgree(settings)) << "killed at " << at << " s";
     }
 
-    // At each rename the store makes (the save of each level's counters), where strace can.
+    // At each rename the store makes, where strace can. A level saves its counters as one rename,
+    // and the reward loop saves a level's coins and stars (and a first visit to a room) as others:
+    // whatever the kill, the counters agree, and no save ever advanced more than one level.
     if (::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no strace (or no tracing allowed here) for kills at each rename";
-    for (int n = 1; n <= 3; ++n) {
+    int previousLevel = 0;
+    for (int n = 1; n <= 8; ++n) {
         fs::remove(settings);
         RunResult result =
-            Run({"--settings", settings.string(), "--autoplay", std::to_string(n), "--seed", "1"}, 60,
+            Run({"--settings", settings.string(), "--autoplay", "3", "--seed", "1"}, 60,
                 {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
                  std::string("inject=rename,renameat,renameat2:signal=KILL:when=").append(std::to_string(n))});
         EXPECT_NE(result.exitCode, 0) << "the kill at rename " << n << " did not happen";
@@ -201,9 +204,13 @@ TEST_F(AppSafety, KillsAtAnyMomentNeverLeaveTheCountersApart) {
         if (n > 1) {
             nlohmann::json values = nlohmann::json::parse(ReadFile(settings), nullptr, false);
             ASSERT_TRUE(values.is_object()) << "no settings after " << n - 1 << " saves";
-            EXPECT_EQ(values.value("NumLevel", 0), n - 1) << "each rename before the kill saved one level";
+            int level = values.value("NumLevel", 0);
+            EXPECT_GE(level, previousLevel) << "killed at rename " << n;
+            EXPECT_LE(level, n - 1) << "a save advanced more than one level";
+            previousLevel = level;
         }
     }
+    EXPECT_GE(previousLevel, 2) << "seven saves reached the third level";
 }
 
 TEST_F(AppSafety, AScenePartlySetUpRunsWithWarningsAndExitsWithZero) {

@@ -4,6 +4,7 @@
 #include "Template/LevelManager.h"
 #include "Velmora/Model/ConfigDataSO.h"
 #include "Velmora/Model/MiscConfigData.h"
+#include "engine/services/SettingsStore.h"
 #include "support/ShippedGameFixture.h"
 
 #include "engine/data/SceneCatalog.h"
@@ -29,6 +30,8 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
     const char* scenes[] = {"ChairLevel1", "ChairLevel2", "ChairLevel3",
                             "ChairLevel4", "ChairLevel5", "ChairLevel6"};
     std::set<std::string> rooms;
+    std::set<int> starCounts;
+    int money = 0, unlocked = 0;
     for (int level = 1; level <= 30; ++level) {
         Autoplay::LevelResult result = player.PlayLevel();
         ASSERT_TRUE(result.finished) << result.Line(level);
@@ -39,7 +42,18 @@ TEST_F(AutoplayRun, ThirtyLevelsCycleThroughEveryRoomWithoutAWarning) {
         // It buys to meet the goal: whenever the budget allows, the level is won.
         EXPECT_EQ(result.won, result.goalAffordable) << result.Line(level);
         (result.won ? wins : losses)++;
+        // Stars and coins come only with wins, and the coin count only grows with them (less
+        // what the bot spends in the collection).
+        EXPECT_EQ(result.stars > 0, result.won) << result.Line(level);
+        EXPECT_EQ(result.coins > 0, result.won) << result.Line(level);
+        if (result.won) starCounts.insert(result.stars);
+        EXPECT_GE(result.money, 0);
+        money = result.money;
+        unlocked += static_cast<int>(result.unlocked.size());
     }
+    EXPECT_EQ(starCounts, (std::set<int>{1, 2, 3})) << "a run shows levels of one, two and three stars";
+    EXPECT_EQ(money, Settings::GetInt("Money"));
+    EXPECT_GT(unlocked, 0) << "the bot bought a colour in the collection";
     EXPECT_EQ(rooms.size(), 6u); // every room is visited
     EXPECT_GT(wins, 0);
     EXPECT_EQ(Settings::GetInt("NumLevel"), 31);

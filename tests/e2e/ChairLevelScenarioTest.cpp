@@ -271,7 +271,8 @@ TEST_F(ChairLevelScenario, DetailsInAllGroupsButOneWinAfterTheAuthoredDelay) {
         if (component["type"] == "Engine.Animator") state = component.value("state", "");
     EXPECT_EQ(state, "Win");
     std::vector<std::string> sounds = Sounds(trace);
-    EXPECT_EQ(CountOf(sounds, "coins"), 5) << ::testing::PrintToString(sounds);
+    // Five purchases, and the win's payment into the coin store.
+    EXPECT_EQ(CountOf(sounds, "coins"), 6) << ::testing::PrintToString(sounds);
     EXPECT_EQ(CountOf(sounds, "win"), 1);
     EXPECT_EQ(CountOf(sounds, "lose"), 0);
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);

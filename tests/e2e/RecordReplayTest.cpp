@@ -103,9 +103,15 @@ TEST_F(RecordReplay, ALevelTheBotPlayedReplaysToTheSameTraceAndPicture) {
     EXPECT_EQ(std::vector<uint8_t>(a.Data(), a.Data() + a.ByteSize()),
               std::vector<uint8_t>(b.Data(), b.Data() + b.ByteSize()));
 
-    // About a minute of play at 30 frames a second, sprayed stroke by stroke.
+    // A few minutes of play at 30 frames a second, sprayed stroke by stroke, row by row over the
+    // chair from three sides per pass: under 120 bytes a frame.
     std::string recording = ReadAll(Path("bot.jsonl"));
-    EXPECT_LT(recording.size(), 200u * 1024u);
+    size_t frames = 0;
+    for (const std::string& line : Lines(recording)) {
+        nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+        if (entry.is_object()) frames += entry.contains("n") ? entry.value("n", 1) : (entry.contains("dt") ? 1 : 0);
+    }
+    EXPECT_LT(recording.size(), 120u * std::max<size_t>(frames, 1));
     RecordProperty("recording bytes", std::to_string(recording.size()));
 
     // Cut inside a line (a kill while writing, a full disk): the frames before it play, and the

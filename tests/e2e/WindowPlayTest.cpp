@@ -629,7 +629,7 @@ TEST_F(WindowPlay, AChairLevelPlayedWithTheMouseIsWonAndEscapeCloses) {
     std::map<std::string, int> sounds;
     for (const Json& entry : OfKind(trace, "sound"))
         ++sounds[entry["name"].get<std::string>()];
-    EXPECT_EQ(sounds["coins"], 5);
+    EXPECT_EQ(sounds["coins"], 6); // five purchases and the win's payment
     EXPECT_EQ(sounds["win"], 1);
     EXPECT_GE(sounds["spray"], 1);
     EXPECT_GE(sounds["tap"], 9); // start, confirm, five buys, the shop's and the painting's next buttons

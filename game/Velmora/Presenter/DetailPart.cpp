@@ -2,6 +2,7 @@
 
 #include "Velmora/Model/BuildingUnitConfigDataSO.h"
 #include "Velmora/Model/Layer.h"
+#include "Velmora/Systems/ReachableMasks.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeInfo.h"
@@ -91,6 +92,9 @@ void DetailPart::OnStart() {
     if (Engine::PaintChangeCounter* counter = _changeCounter.Get()) {
         counter->SetSource(_paintableTexture.Get());
         if (auto* filter = GetComponent<Engine::MeshFilter>()) counter->SetMask(filter->GetMesh());
+        // Authored data: texels no spray can reach (buried in another part, facing the floor)
+        // are left out, so a careful player can fill the bar.
+        counter->SetExclusion(Systems::ReachableMasks::ExclusionFor(GetSceneObject()));
     }
     if (Engine::Collider* collider = _collider.Get()) collider->SetEnabled(false);
     InvokeRepeating("UpdateRoutine", 0.0, PollPeriod);

@@ -16,6 +16,8 @@ before=$(state)
 python3 tools/generate_content.py >/dev/null
 python3 tools/rooms_gen.py >/dev/null
 python3 tools/customers_gen.py >/dev/null
+python3 tools/reward_art.py >/dev/null
+python3 tools/reward_layer_gen.py >/dev/null
 # The screens' layout last: it sets the layout fields of what the others wrote.
 python3 tools/screens_layout.py >/dev/null
 after=$(state)

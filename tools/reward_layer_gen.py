@@ -53,7 +53,8 @@ def button(oid, name, rt, label, color, font=48):
 
 
 def coin_badge():
-    return obj('coinBadge', 'CoinBadge', rect([0, 1], [0, 1], [0, 1], [12, -8], [300, 100]),
+    # In the header, between the level's title and the sound switch (240 wide at the right end).
+    return obj('coinBadge', 'CoinBadge', rect([1, 1], [1, 1], [1, 0.5], [-250, -75], [250, 100]),
                [image(PANEL)],
                [obj('coinIcon', 'Icon', rect([0, 0.5], [0, 0.5], [0.5, 0.5], [56, 0], [70, 70]),
                     [image(GOLD, 'Coin')]),
@@ -62,7 +63,8 @@ def coin_badge():
 
 
 def order_wish():
-    return obj('orderWish', 'OrderWish', rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 540], [900, 120]),
+    # On the order card, between the goal and the button (tools/screens_layout.py lays out both).
+    return obj('orderWish', 'OrderWish', rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 395], [900, 120]),
                [image(PANEL)],
                [obj('orderWishSwatch', 'Swatch', rect([0, 0.5], [0, 0.5], [0.5, 0.5], [70, 0], [84, 84]),
                     [image(WHITE, 'Dot')]),

@@ -77,10 +77,11 @@ comps.append({'type': 'Velmora.Component.RoomPalette', 'fields': {'palettes': [
     {'room': 'Old library', 'header': [0.24, 0.33, 0.24, 1], 'panel': [0.15, 0.12, 0.09, 1], 'light': [0.96, 0.91, 0.82, 1]},
 ]}})
 
-# Order: a card along the bottom with the goal over the button. The button stands above the
-# shop's buttons (which end at 210), so a quick second tap on it reaches none of them.
-rt(G('orderCard'), *BOTTOM, [0, 40], [960, 520]); role(G('orderCard'), 'Panel')
-rt(G('orderText'), *FILL, [0, 170], [-48, -360]); text(G('orderText'), BODY, SMALL)
+# Order: a card near the bottom with the goal over the customer's wish (the reward layer's, at
+# 395-515) over the button. The button stands above the shop's buttons (which end at 174), so a
+# quick second tap on it reaches none of them.
+rt(G('orderCard'), *BOTTOM, [0, 200], [960, 500]); role(G('orderCard'), 'Panel')
+rt(G('orderText'), *FILL, [0, 158], [-48, -335]); text(G('orderText'), BODY, SMALL)
 rt(G('confirm'), [0.5, 0], [0.5, 0], [0.5, 0.5], [0, 305], [600, 150]); text(G('confirmLabel'), BUTTON, BUTTON_MIN)
 
 # Shop, from the bottom: buttons, the list, the tabs, the goal; the budget under the header.
@@ -105,14 +106,19 @@ for n, t in enumerate(tabs):
     rt(G(t + 'Label'), [0, 0.1], [1, 0.76], [0.5, 0.5], [0, 0], [-8, 0]); text(G(t + 'Label'), SMALL)
     rt(G(t + 'Marker'), [0.12, 0], [0.88, 0], [0.5, 0], [0, 8], [0, 10])
     rt(G(t + 'Tick'), [1, 1], [1, 1], [1, 1], [-4, -2], [44, 44])
+# The lists' light frame reaches down to the buttons: the line naming what is still affordable
+# reads on it, under the rows (which stay at 250-590, where the scripts tap them).
 for l in ['listBackrest', 'listSeat', 'listPillows', 'listArmrest', 'listLegs', 'listBackrestSide']:
-    rt(G(l), *STRIP, [0, 240], [0, 360])
+    rt(G(l), *STRIP, [0, 180], [0, 420])
     role(G(l + 'Frame'), 'Light')
-    rt(G(l + 'Content'), [0, 0.5], [1, 0.5], [0.5, 0.5], [0, 0], [-40, 340])
-for b in ('buy', 'shopNext'):
+    rt(G(l + 'Content'), [0, 0.5], [1, 0.5], [0.5, 0.5], [0, 30], [-40, 340])
+rt(G('stillAffordable'), [0, 0], [1, 0], [0.5, 0], [0, 190], [-60, 56]); text(G('stillAffordable'), SMALL, SMALL)
+for b, x in (('buy', 40), ('shopNext', -40)):
+    G(b)['rectTransform']['anchoredPosition'] = [x, 30]
+    G(b)['rectTransform']['sizeDelta'] = [480, 144]
     text(G(b + 'Label'), BUTTON, BUTTON_MIN)
 
-# Painting, from the bottom: the swatch strip, the buttons (above the shop's, which end at 210, and
+# Painting, from the bottom: the swatch strip, the buttons (above the shop's, which end at 174, and
 # below the spray can's lowest reach at 342), the hint; the bar under the header.
 rt(G('paintDrag'), *FILL, [0, 40], [0, -600])
 rt(G('dragHint'), [0.5, 0], [0.5, 0], [0.5, 0.5], [0, 460], [600, 120]); role(G('dragHint'), 'Panel')
@@ -191,7 +197,8 @@ def compact(d):
     return re.sub(r'\{\s+"ref": ("[^"]*")\s+\}', r'{"ref": \1}', s)
 with open(os.path.join(C, 'templates/ShopRow.json'), 'w') as f: f.write(compact(row) + '\n')
 
-# The header of every chair level: a fixed band along the top edge, the title left of the switch.
+# The header of every chair level: a fixed band along the top edge, the title left of the coin
+# count (the reward layer's, 250 wide) left of the switch.
 for n in range(1, 7):
     p = f'scenes/ChairLevel{n}.json'
     scene = load(p)
@@ -199,6 +206,6 @@ for n in range(1, 7):
     headerBack = s['headerBack'][0]
     rt(headerBack, [0, 1], [1, 1], [0.5, 1], [0, 0], [0, HEADER])
     role(headerBack, 'Header')
-    rt(s['headerText'][0], [0, 0], [1, 1], [0, 0.5], [32, 0], [-32 - 250, 0])
+    rt(s['headerText'][0], [0, 0], [1, 1], [0, 0.5], [32, 0], [-32 - 250 - 260, 0])
     text(s['headerText'][0], 52, 40, alignment='MiddleLeft')
     save(p, scene)

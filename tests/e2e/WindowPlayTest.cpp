@@ -213,8 +213,8 @@ std::string ScreenOf(const std::string& path) {
 const Vector2 MenuTitle{540, 1344};
 const Vector2 StartButton{540, 760};
 const Vector2 ConfirmButton{540, 305};
-const Vector2 BuyButton{280, 126};
-const Vector2 ShopNextButton{800, 126};
+const Vector2 BuyButton{280, 102};
+const Vector2 ShopNextButton{800, 102};
 const Vector2 BlueSwatch{288, 112};
 const Vector2 DragAreaCentre{540, 994};
 const Vector2 NextStageButton{800, 276};

@@ -78,9 +78,10 @@ private:
     std::unordered_map<uint64_t, Count> _memo;
 };
 
-std::string Pad(std::string text, size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
+// Appends in place: chains of small strings added together trip GCC 12's -Warray-bounds.
+void AppendPadded(std::string& out, std::string_view text, size_t width) {
+    out.append(text);
+    if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
 } // namespace
@@ -272,8 +273,13 @@ std::string BalanceCheck::Report::Summary() const {
 }
 
 std::string BalanceCheck::Report::Table() const {
-    std::string table = Pad("chair", 14) + Pad("budget", 8) + Pad("cheapest win", 14) + Pad("won", 5) +
-                        Pad("win share", 22) + "cheapest winning set\n";
+    std::string table;
+    AppendPadded(table, "chair", 14);
+    AppendPadded(table, "budget", 8);
+    AppendPadded(table, "cheapest win", 14);
+    AppendPadded(table, "won", 5);
+    AppendPadded(table, "win share", 22);
+    table.append("cheapest winning set\n");
     for (const Pair& pair : pairs) {
         char share[64];
         std::snprintf(share, sizeof share, "%5.1f%% (%llu/%llu)", 100.0 * pair.WinShare(),
@@ -282,9 +288,12 @@ std::string BalanceCheck::Report::Table() const {
         std::string set;
         for (const std::string& name : pair.cheapestWinSet)
             set += (set.empty() ? "" : ", ") + name;
-        table += Pad(pair.chair, 14) + Pad(std::to_string(pair.budget), 8) +
-                 Pad(pair.cheapestWinCost < 0 ? "none" : std::to_string(pair.cheapestWinCost), 14) +
-                 Pad(pair.Winnable() ? "yes" : "no", 5) + Pad(share, 22) + set + "\n";
+        AppendPadded(table, pair.chair, 14);
+        AppendPadded(table, std::to_string(pair.budget), 8);
+        AppendPadded(table, pair.cheapestWinCost < 0 ? std::string("none") : std::to_string(pair.cheapestWinCost), 14);
+        AppendPadded(table, pair.Winnable() ? "yes" : "no", 5);
+        AppendPadded(table, share, 22);
+        table.append(set).append("\n");
     }
     return table;
 }

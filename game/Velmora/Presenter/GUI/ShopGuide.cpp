@@ -109,7 +109,9 @@ void ShopGuide::OnBalanceUpdated(int balance) {
     const int change = balance - _balance;
     _balance = balance;
     if (Engine::Text* text = balanceChange.Get(); text && change != 0) {
-        text->text = (change < 0 ? "-" : "+") + std::to_string(std::abs(change)) + "$";
+        // Appended in place: "-" + std::to_string(...) trips GCC 12's -Wstringop-overflow.
+        text->text = change < 0 ? "-" : "+";
+        text->text.append(std::to_string(std::abs(change))).append("$");
         text->GetSceneObject().SetActive(true);
         _changeElapsed = 0.0f;
         _floating = true;

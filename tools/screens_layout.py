@@ -167,6 +167,9 @@ for t in ('winReason', 'lostReason'): text(L(t), 50, SMALL)
 for t in ('winLevel', 'lostLevel'): text(L(t), TITLE, BODY)
 for t in ('winTitle', 'lostTitle', 'menuTitle'): text(L(t), 96, TITLE)
 for b in ('startLabel', 'nextFromWinLabel', 'nextFromLostLabel', 'restartLabel'): text(L(b), BUTTON, BUTTON_MIN)
+# The menu all but hides the level's first screen behind it, so its own buttons and the journey
+# map read on their own.
+fields(L('menu'), 'Engine.Image', color=[0.1, 0.12, 0.2, 0.95])
 # The switch takes the header's right end: a 240 x 150 touch area round a smaller picture.
 toggle = L('soundToggle')
 rt(toggle, [1, 1], [1, 1], [1, 1], [0, 0], [240, HEADER])

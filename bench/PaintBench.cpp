@@ -19,6 +19,7 @@
 #include "engine/paint/PaintTexture.h"
 #include "engine/paint/SphereBrush.h"
 #include "engine/services/Log.h"
+#include "TwelvePaintedParts.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -419,25 +420,7 @@ void PerfCountPaintingFrames(benchmark::State& state) {
     SphereBrush::UseKernel(SphereBrush::Kernel::Avx2);
     for (auto _ : state) {
         Runtime runtime;
-        for (int i = 0; i < 12; ++i) {
-            SceneObject* part = SceneObject::Create("Part" + std::to_string(i));
-            part->SetLayer(6);
-            part->GetTransform().SetPosition({static_cast<float>(i % 4) * 0.5f, static_cast<float>(i / 4) * 0.4f, 0});
-            part->AddComponent<BoxCollider>()->size = {0.45f, 0.35f, 0.1f};
-            part->AddComponent<MeshFilter>()->shape = MeshShapeDesc::RoundedBox({0.45f, 0.35f, 0.1f}, 0.03f, 4);
-            auto* texture = part->AddComponent<PaintableTexture>();
-            texture->width = texture->height = 128;
-            part->AddComponent<PaintableSurface>();
-            auto* counter = part->AddComponent<PaintChangeCounter>();
-            counter->SetSource(texture);
-            counter->SetMask(part->GetComponent<MeshFilter>()->GetMesh());
-            counter->downsampleSteps = 6;
-        }
-        SceneObject* can = SceneObject::Create("Spraycan");
-        auto* stroke = can->AddComponent<StrokePainter>();
-        stroke->startPoint = {0, 0, 0};
-        stroke->endPoint = {0, 0, 3};
-        can->AddComponent<PaintSphere>()->radius = 0.05f;
+        SceneObject* can = CreateTwelvePaintedParts(128);
         runtime.Run(2, 1.0 / 60.0); // bakes happen on the first stamps
         CountedPaintingFrames(runtime, *can);
     }

@@ -337,16 +337,16 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
     Matrix4 viewProjection = projection * view;
 
     // Which renderers cast a shadow, and under which caster (for its blob).
-    _casterOf.clear();
-    _casters.clear();
     if (settings.shadowStrength > 0.0f) {
-        for (ShadowCaster* caster : ShadowCaster::Enabled()) {
-            if (caster->GetSceneObject().GetScene() != &scene || !caster->IsActiveAndEnabled()) continue;
-            int index = static_cast<int>(_casters.size());
-            _casters.push_back({caster->blob, MeshBounds()});
-            for (MeshRenderer* renderer : caster->GetComponentsInChildren<MeshRenderer>())
-                _casterOf.emplace(renderer, index);
+        FindCasters(scene);
+        for (Caster& caster : _casters) {
+            caster.blob = caster.source->blob;
+            caster.bounds = MeshBounds();
         }
+    } else {
+        _casters.clear();
+        _casterOf.clear();
+        _castersFound = false;
     }
 
     // Gather (and upload what changed) before drawing, so uploads and draws are timed apart.
@@ -417,6 +417,22 @@ void SceneRenderer::Draw(const Scene& scene, const Camera& camera, float aspect,
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     stats.drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void SceneRenderer::FindCasters(const Scene& scene) {
+    if (_castersFound && _castersScene == &scene && _castersRevision == SceneObject::HierarchyRevision()) return;
+    _casters.clear();
+    _casterOf.clear();
+    for (ShadowCaster* caster : ShadowCaster::Enabled()) {
+        if (caster->GetSceneObject().GetScene() != &scene || !caster->IsActiveAndEnabled()) continue;
+        int index = static_cast<int>(_casters.size());
+        _casters.push_back({caster, caster->blob, MeshBounds()});
+        for (MeshRenderer* renderer : caster->GetComponentsInChildren<MeshRenderer>())
+            _casterOf.emplace(renderer, index);
+    }
+    _castersScene = &scene;
+    _castersRevision = SceneObject::HierarchyRevision();
+    _castersFound = true;
 }
 
 Vector3 SceneRenderer::ToLight(const RenderSettings& settings) {

@@ -20,6 +20,7 @@ namespace Engine {
 class Camera;
 class MeshRenderer;
 class ParticleSystem;
+class ShadowCaster;
 class GpuMeshCache;
 class Scene;
 class TextureCache;
@@ -77,11 +78,18 @@ private:
     int _uShadowFloor = -1;
     int _uShadowAlpha = -1;
     struct Caster {
+        const ShadowCaster* source = nullptr;
         bool blob = true;
-        MeshBounds bounds; // of its shadow-casting parts, in the world
+        MeshBounds bounds; // of its shadow-casting parts, in the world (this frame's)
     };
-    std::vector<Caster> _casters;                           // this frame's
+    // The casters and which renderers they cover, found again only when the hierarchy changed
+    // (as the scene queries below): a caster's renderers are a walk of its children.
+    void FindCasters(const Scene& scene);
+    std::vector<Caster> _casters;
     std::unordered_map<const MeshRenderer*, int> _casterOf; // renderer -> index in _casters
+    const Scene* _castersScene = nullptr;
+    uint64_t _castersRevision = 0;
+    bool _castersFound = false;
     int _uParticleViewProjection = -1;
     unsigned _particleArray = 0;
     unsigned _particleBuffer = 0;

@@ -1,6 +1,6 @@
 #include "engine/data/ContentReader.h"
 
-#include "engine/scenario/InputFile.h"
+#include "engine/services/InputFile.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"

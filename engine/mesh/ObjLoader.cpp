@@ -1,6 +1,6 @@
 #include "engine/mesh/ObjLoader.h"
 
-#include "engine/scenario/InputFile.h"
+#include "engine/services/InputFile.h"
 
 #include "engine/services/Log.h"
 

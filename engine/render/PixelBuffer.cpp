@@ -1,7 +1,7 @@
 #include "engine/render/PixelBuffer.h"
 
 #include "engine/paint/PaintTexture.h"
-#include "engine/scenario/InputFile.h"
+#include "engine/services/InputFile.h"
 #include "engine/services/Log.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "engine/data/Assets.h"
 #include "engine/data/ContentHash.h"
 #include "engine/data/ContentReader.h"
-#include "engine/scenario/InputFile.h"
+#include "engine/services/InputFile.h"
 #include "engine/services/Log.h"
 #include "engine/services/Random.h"
 #include "engine/services/SettingsStore.h"

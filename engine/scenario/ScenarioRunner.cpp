@@ -1,6 +1,6 @@
 #include "engine/scenario/ScenarioRunner.h"
 
-#include "engine/scenario/InputFile.h"
+#include "engine/services/InputFile.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/camera/Camera.h"

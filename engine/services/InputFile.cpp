@@ -1,4 +1,4 @@
-#include "engine/scenario/InputFile.h"
+#include "engine/services/InputFile.h"
 
 #include <cerrno>
 #include <cstring>
